@@ -1,0 +1,20 @@
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
+
+const uiRoot = fileURLToPath(new URL(".", import.meta.url));
+
+export default defineConfig({
+  root: uiRoot,
+  base: "./",
+  publicDir: "public",
+  plugins: [react()],
+  build: {
+    outDir: "../build/ui",
+    emptyOutDir: true,
+    target: "es2022",
+    sourcemap: false,
+    assetsInlineLimit: 0,
+  },
+  worker: { format: "es" },
+});
