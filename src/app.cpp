@@ -1,0 +1,246 @@
+#include "app.h"
+
+#include "app_flags.h"
+#include "commands/instance_lock.h"
+#include "commands/platform.h"
+#include "lifecycle.h"
+#include "shell/app_paths.h"
+#include "shell/env.h"
+#include "shell/opener.h"
+#include "shell/page_guard.h"
+#include "shell/window_services.h"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+extern "C" GResource* quillframe_ui_get_resource(void);
+
+namespace quillframe {
+
+namespace {
+
+constexpr std::size_t kContextThreadStack = 8u * 1024u * 1024u;
+
+WindowOptions main_window_options() {
+    WindowOptions options;
+    options.label = "main";
+    options.page = "index.html";
+    options.title = kProductName;
+    options.width = 860;
+    options.height = 560;
+    return options;
+}
+
+bool automation_requested() {
+    auto value = env_utf8("QUILLFRAME_AUTOMATION");
+    return value.has_value() && *value == "1";
+}
+
+struct ContextJob {
+    Result<AppContext> outcome = Error{"not run"};
+};
+
+void* build_context_on_thread(void* data) {
+    static_cast<ContextJob*>(data)->outcome = create_app_context();
+    return nullptr;
+}
+
+/// Builds the static context on a helper thread with an 8 MiB stack and waits for it.
+AppContext create_context_with_large_stack() {
+    ContextJob job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kContextThreadStack);
+    pthread_t thread;
+    const int started = pthread_create(&thread, &attributes, build_context_on_thread, &job);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) stop_process("unable to create thread with 8MiB stack");
+    pthread_join(thread, nullptr);
+    if (!job.outcome.ok()) {
+        std::fprintf(stderr, "Quillframe could not create its application context: %s\n", job.outcome.error().c_str());
+        std::exit(101);
+    }
+    return std::move(job.outcome).value();
+}
+
+}  // namespace
+
+Result<AppContext> create_app_context() {
+    AppContext context;
+    context.assets = quillframe_ui_get_resource();
+    if (context.assets == nullptr) return fail("the embedded UI assets are missing");
+    GBytes* entry = g_resource_lookup_data(context.assets, "/org/quillframe/ui/index.html",
+                                           G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (entry == nullptr) return fail("the embedded UI assets have no index.html");
+    g_bytes_unref(entry);
+    context.main_window = main_window_options();
+    return context;
+}
+
+Application::Application(AppContext context, bool automation)
+    : context_(std::move(context)),
+      assets_(context_.assets),
+      engine_(assets_, automation),
+      windows_(engine_),
+      events_(windows_),
+      commands_(scheduler_),
+      bridge_(commands_, engine_.bridge_token()) {}
+
+void Application::register_commands() {
+    register_platform_commands(commands_);
+    register_window_services(commands_, windows_);
+    register_opener_services(commands_);
+    events_.register_services(commands_);
+    register_process_services();
+    commands_.add_main("quit_app", [this](const CommandCall&) -> Result<Json> {
+        // Reply first; the loop ends on its next turn.
+        scheduler_.run_on_main([this] { exit(0); });
+        return Json(nullptr);
+    });
+}
+
+void Application::register_process_services() {
+    commands_.add_main("plugin:process|exit", [this](const CommandCall& call) -> Result<Json> {
+        auto code = call.optional_arg<std::int64_t>("code");
+        if (!code.ok()) return fail(code.error());
+        const int status = static_cast<int>(code.value().value_or(0));
+        scheduler_.run_on_main([this, status] { exit(status); });
+        return Json(nullptr);
+    });
+    commands_.add_main("plugin:process|restart", [this](const CommandCall&) -> Result<Json> {
+        scheduler_.run_on_main([this] { restart(); });
+        return Json(nullptr);
+    });
+    commands_.add_main("plugin:path|app_data_dir", [](const CommandCall&) -> Result<Json> {
+        auto dir = app_data_dir();
+        if (!dir.ok()) return fail(dir.error());
+        return Json(dir.value().string());
+    });
+}
+
+void Application::restart() {
+    // Release the lock before the new process starts, or it would find this one still running.
+    teardown_shortcuts_and_lock();
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+        std::fprintf(stderr, "quillframe: restart failed: %s\n", error->message);
+        g_error_free(error);
+    }
+    exit(0);
+}
+
+Status Application::build() {
+    register_commands();
+    bridge_.install(engine_.content_manager());
+    const bool automation = engine_.automation();
+    windows_.set_view_hook([automation](AppWindow& window) { guard_view(window.view, !automation); });
+    windows_.set_close_handler([this](AppWindow& window) { return on_close_requested(window); });
+    if (automation) attach_automation();
+    auto main = windows_.create(context_.main_window);
+    if (!main.ok()) return fail(main.error());
+    return Unit{};
+}
+
+CloseDecision Application::on_close_requested(AppWindow& window) {
+    if (window.label == "main") {
+        const bool minimise = is_wayland_session() && is_gnome_desktop() && !PRINT_OVERRIDE_ACTIVE.load() &&
+                              !PORTAL_ACTIVE.load();
+        if (minimise) {
+            gtk_window_iconify(window.window);
+        } else {
+            gtk_widget_hide(GTK_WIDGET(window.window));
+        }
+        return CloseDecision::Prevent;
+    }
+    if (window.label == "crash-report") {
+        exit(0);
+        return CloseDecision::Prevent;
+    }
+    return CloseDecision::Allow;
+}
+
+void Application::attach_automation() {
+    // WebDriver only sees views handed out through "create-web-view": give it the main window's,
+    // and end the process when the session closes that window.
+    g_signal_connect(engine_.context(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                         webkit_automation_session_set_application_info(session, [] {
+                             WebKitApplicationInfo* info = webkit_application_info_new();
+                             webkit_application_info_set_name(info, kProductName);
+                             webkit_application_info_set_version(info, 0, 1, 0);
+                             return info;
+                         }());
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer app) -> WebKitWebView* {
+                                              auto* application = static_cast<Application*>(app);
+                                              AppWindow* main = application->windows().find("main");
+                                              if (main == nullptr) return nullptr;
+                                              gtk_widget_show(GTK_WIDGET(main->window));
+                                              return main->view;
+                                          }),
+                                          self);
+                     }),
+                     this);
+    windows_.set_view_close_handler([this](AppWindow& window) {
+        if (window.label == "main") {
+            exit(0);
+        } else {
+            windows_.request_close(window.label);
+        }
+    });
+}
+
+int Application::run() {
+    gtk_main();
+    teardown_shortcuts_and_lock();
+    return exit_code_;
+}
+
+void Application::exit(int code) {
+    if (exiting_) return;
+    exiting_ = true;
+    exit_code_ = code;
+    gtk_main_quit();
+}
+
+void show_main_window(Application& app) {
+    AppWindow* window = app.windows().find("crash-report");
+    if (window == nullptr) window = app.windows().find("main");
+    if (window == nullptr) return;
+    gtk_window_deiconify(window->window);
+    gtk_widget_show(GTK_WIDGET(window->window));
+    gtk_window_present(window->window);
+}
+
+int run_quillframe() {
+    ensure_linux_tray_gdk_backend();
+    const LockOutcome lock = try_acquire_instance_lock();
+    if (const auto* running = std::get_if<AlreadyRunning>(&lock)) {
+        std::fprintf(stderr, "Quillframe is already running (pid %u). Only one instance is allowed.\n", running->pid);
+        return 0;
+    }
+    if (const auto* error = std::get_if<LockError>(&lock)) {
+        std::fprintf(stderr, "Quillframe could not acquire the instance lock: %s\n", error->message.c_str());
+        return 1;
+    }
+    restore_orphaned_windows_print_override();
+    install_emergency_shortcut_restore_hooks();
+
+    AppContext context = create_context_with_large_stack();
+    if (!gtk_init_check(nullptr, nullptr)) stop_process("error while building Quillframe: cannot open display");
+    g_set_prgname(kAppIdentifier);
+    g_set_application_name(kProductName);
+
+    static Application* application = nullptr;  // lives until the process exits
+    application = new Application(std::move(context), automation_requested());
+    auto built = application->build();
+    if (!built.ok()) stop_process(("error while building Quillframe: " + built.error()).c_str());
+    return application->run();
+}
+
+}  // namespace quillframe

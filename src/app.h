@@ -1,0 +1,74 @@
+#pragma once
+
+#include "shell/asset_server.h"
+#include "shell/bridge.h"
+#include "shell/command_table.h"
+#include "shell/events.h"
+#include "shell/glib_scheduler.h"
+#include "shell/shared_state.h"
+#include "shell/web_engine.h"
+#include "shell/windows.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+
+namespace quillframe {
+
+/// The static application context: identity, the main window's configuration, the window
+/// labels pages may use, and the embedded UI assets.
+struct AppContext {
+    GResource* assets = nullptr;
+    WindowOptions main_window;
+};
+
+/// Builds the context; fails when the embedded assets lack the entry page.
+Result<AppContext> create_app_context();
+
+/// The running application shell: windows, events, commands and shared state.
+class Application {
+public:
+    Application(AppContext context, bool automation);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// Creates the main window and wires every facility; a failure is the build error.
+    Status build();
+    /// Runs the event loop until `exit`; runs the teardown before returning the status.
+    int run();
+    /// Ends the event loop; `run` then returns `code`.
+    void exit(int code);
+
+    WindowManager& windows() { return windows_; }
+    EventHub& events() { return events_; }
+    CommandTable& commands() { return commands_; }
+    SharedState& state() { return state_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+private:
+    void register_commands();
+    void register_process_services();
+    void restart();
+    CloseDecision on_close_requested(AppWindow& window);
+    void attach_automation();
+
+    AppContext context_;
+    GlibScheduler scheduler_;
+    AssetServer assets_;
+    WebEngine engine_;
+    WindowManager windows_;
+    EventHub events_;
+    CommandTable commands_;
+    Bridge bridge_;
+    SharedState state_;
+    int exit_code_ = 0;
+    bool exiting_ = false;
+};
+
+/// Brings the crash-report window forward if there is one, else the main window.
+void show_main_window(Application& app);
+
+/// The process entry: start-up, event loop, shutdown. Returns the exit status.
+int run_quillframe();
+
+}  // namespace quillframe

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+namespace quillframe {
+
+struct LockAcquired {};
+struct AlreadyRunning {
+    std::uint32_t pid;
+};
+struct LockError {
+    std::string message;
+};
+
+using LockOutcome = std::variant<LockAcquired, AlreadyRunning, LockError>;
+
+/// Where the lock lives: $XDG_RUNTIME_DIR/quillframe.instance.lock, or a user-tagged file in the temp dir.
+std::filesystem::path instance_lock_path();
+
+/// Takes the process-wide single-instance lock (flock) and writes this process's id into the file.
+LockOutcome try_acquire_instance_lock();
+
+/// Unlocks and closes the held file; deletes it only while it still names this process. Never fails.
+void release_instance_lock();
+
+/// Parses a lock file's text: trimmed, one optional leading "+", unsigned 32-bit decimal, non-zero.
+std::uint32_t parse_lock_pid(const std::string& text, std::uint32_t fallback);
+
+}  // namespace quillframe

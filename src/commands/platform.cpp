@@ -1,0 +1,83 @@
+#include "commands/platform.h"
+
+#include "shell/command_table.h"
+#include "shell/env.h"
+#include "shell/json.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace quillframe {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool contains(const std::string& text, const char* needle) { return text.find(needle) != std::string::npos; }
+
+std::filesystem::path windows_override_backup_path() {
+    auto runtime = env_utf8("XDG_RUNTIME_DIR");
+    if (runtime.has_value() && !runtime->empty()) {
+        return std::filesystem::path(*runtime) / "quillframe-print-override.backup";
+    }
+    return std::filesystem::path(g_get_tmp_dir()) /
+           ("quillframe-" + std::to_string(::getuid()) + "-print-override.backup");
+}
+
+}  // namespace
+
+std::string current_desktop() {
+    if (auto desktop = env_utf8("XDG_CURRENT_DESKTOP")) return lower(*desktop);
+    if (auto session = env_utf8("DESKTOP_SESSION")) return lower(*session);
+    return "unknown";
+}
+
+bool is_gnome_desktop() {
+    if (contains(current_desktop(), "gnome")) return true;
+    if (env_present("GNOME_SETUP_DISPLAY") || env_present("GNOME_DESKTOP_SESSION_ID")) return true;
+    auto session = env_utf8("XDG_SESSION_DESKTOP");
+    return session.has_value() && contains(lower(*session), "gnome");
+}
+
+bool is_wayland_session() {
+    if (env_non_empty("WAYLAND_DISPLAY")) return true;
+    auto type = env_utf8("XDG_SESSION_TYPE");
+    return type.has_value() && lower(*type) == "wayland";
+}
+
+void restore_orphaned_windows_print_override() {
+    const auto path = windows_override_backup_path();
+    std::ifstream in(path);
+    if (!in) return;
+    auto parsed = Json::parse(in, nullptr, false);
+    in.close();
+    if (parsed.is_discarded()) return;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+Status set_windows_print_override_inner(bool /*enabled*/) { return Unit{}; }
+
+void register_platform_commands(CommandTable& table) {
+    table.add_main("open_screen_recording_settings", [](const CommandCall&) -> Result<Json> {
+        return fail("errors.platform.screen_recording_settings_are_only_available_on");
+    });
+    table.add_main("set_windows_print_override", [](const CommandCall& call) -> Result<Json> {
+        auto enabled = call.arg<bool>("enabled");
+        if (!enabled.ok()) return fail(enabled.error());
+        auto status = set_windows_print_override_inner(enabled.value());
+        if (!status.ok()) return fail(status.error());
+        return Json(nullptr);
+    });
+}
+
+}  // namespace quillframe

@@ -1,0 +1,57 @@
+#include "lifecycle.h"
+
+#include "app_flags.h"
+#include "commands/instance_lock.h"
+#include "commands/platform.h"
+#include "shell/env.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+namespace quillframe {
+
+namespace {
+
+std::terminate_handler PREVIOUS_TERMINATE_HANDLER = nullptr;
+
+void crash_hook() {
+    teardown_shortcuts_and_lock();
+    if (PREVIOUS_TERMINATE_HANDLER != nullptr) PREVIOUS_TERMINATE_HANDLER();
+    std::abort();
+}
+
+}  // namespace
+
+void ensure_linux_tray_gdk_backend() {
+    auto wayland = env_utf8("WAYLAND_DISPLAY");
+    if (!wayland.has_value() || wayland->empty()) return;
+    if (env_utf8("GDK_BACKEND").has_value()) return;
+    setenv("GDK_BACKEND", "x11", 1);
+}
+
+void teardown_shortcuts_and_lock() {
+    if (SHORTCUT_TEARDOWN_DONE.exchange(true)) return;
+    TRIGGER_WATCHER_STOP.store(true);
+    (void)set_windows_print_override_inner(false);
+    release_instance_lock();
+}
+
+void atexit_restore_shortcuts() { teardown_shortcuts_and_lock(); }
+
+void install_emergency_shortcut_restore_hooks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        PREVIOUS_TERMINATE_HANDLER = std::set_terminate(crash_hook);
+        std::atexit(atexit_restore_shortcuts);
+    });
+}
+
+void stop_process(const char* message) {
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    std::terminate();
+}
+
+}  // namespace quillframe

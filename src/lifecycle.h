@@ -1,0 +1,20 @@
+#pragma once
+
+namespace quillframe {
+
+/// On a Wayland session without GDK_BACKEND, selects GDK's X11 backend so the tray works.
+void ensure_linux_tray_gdk_backend();
+
+/// The single shutdown routine: runs its steps at most once per process, from any thread.
+void teardown_shortcuts_and_lock();
+
+/// Process exit handler (atexit): runs the teardown.
+void atexit_restore_shortcuts();
+
+/// Installs, once, the crash hook (chained std::terminate handler) and the exit handler.
+void install_emergency_shortcut_restore_hooks();
+
+/// Stops the process as a crash does: the crash hook tears down first, then the previous handler runs.
+[[noreturn]] void stop_process(const char* message);
+
+}  // namespace quillframe

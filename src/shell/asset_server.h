@@ -1,0 +1,41 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
+
+namespace quillframe {
+
+inline constexpr const char* kAppScheme = "quillframe";
+inline constexpr const char* kAppHost = "app";
+inline constexpr const char* kAppOrigin = "quillframe://app";
+
+/// The policy every page and worker is served with.
+extern const char* const kContentSecurityPolicy;
+
+/// Serves the UI pages from the embedded asset table under quillframe://app/.
+class AssetServer {
+public:
+    explicit AssetServer(GResource* assets) : assets_(assets) {}
+    AssetServer(const AssetServer&) = delete;
+    AssetServer& operator=(const AssetServer&) = delete;
+
+    /// Registers the scheme on the context and marks it secure and CORS-enabled.
+    void install(WebKitWebContext* context);
+
+    /// The asset path a request URI names ("" when it is not one of ours).
+    static std::string asset_path_for_uri(std::string_view uri);
+    static const char* mime_type_for(std::string_view path);
+
+private:
+    static void on_request(WebKitURISchemeRequest* request, gpointer self);
+    void serve(WebKitURISchemeRequest* request) const;
+
+    GResource* assets_;
+};
+
+/// True for a URI of the app's own pages (quillframe://app/…).
+bool is_app_uri(std::string_view uri);
+
+}  // namespace quillframe

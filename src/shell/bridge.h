@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/json.h"
+#include "shell/result.h"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace quillframe {
+
+class CommandTable;
+struct CommandCall;
+
+inline constexpr const char* kBridgeHandlerName = "quillframe";
+
+/// The error text for a message that did not come from one of the app's own pages.
+extern const char* const kForeignPageError;
+
+/// Decodes one page message `{token, label, cmd, args}`; refuses it unless it carries the token.
+Result<CommandCall> decode_bridge_message(const Json& message, const std::string& token);
+
+/// Connects the script-message handler to the command table.
+class Bridge {
+public:
+    Bridge(CommandTable& commands, std::string token) : commands_(commands), token_(std::move(token)) {}
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
+
+    void install(WebKitUserContentManager* manager);
+
+private:
+    static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self);
+
+    CommandTable& commands_;
+    std::string token_;
+};
+
+}  // namespace quillframe

@@ -1,0 +1,75 @@
+#include "shell/command_table.h"
+
+#include <memory>
+#include <utility>
+
+namespace quillframe {
+
+namespace {
+
+const char* json_kind(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "an array";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::number_float: return "a number";
+        default: return "an integer";
+    }
+}
+
+}  // namespace
+
+std::string unknown_command_error(std::string_view name) {
+    return "Unknown command `" + std::string(name) + "`: Quillframe has no such command";
+}
+
+Result<const Json*> CommandCall::lookup(std::string_view key) const {
+    if (!args.is_object()) {
+        return fail("invalid args for command `" + command + "`: expected an object of named arguments, found " +
+                    json_kind(args));
+    }
+    auto it = args.find(std::string(key));
+    if (it == args.end()) {
+        return fail("invalid args `" + std::string(key) + "` for command `" + command + "`: missing required key `" +
+                    std::string(key) + "`");
+    }
+    return &*it;
+}
+
+Error CommandCall::type_error(std::string_view key, const char* expected, const Json& found) const {
+    return fail("invalid args `" + std::string(key) + "` for command `" + command + "`: expected " + expected +
+                ", found " + json_kind(found));
+}
+
+void CommandTable::add_main(std::string name, SyncHandler handler) {
+    handlers_[std::move(name)] = [handler = std::move(handler)](const CommandCall& call, Reply reply) {
+        reply(handler(call));
+    };
+}
+
+void CommandTable::add_worker(std::string name, SyncHandler handler) {
+    handlers_[std::move(name)] = [this, handler = std::move(handler)](const CommandCall& call, Reply reply) {
+        auto shared_reply = std::make_shared<Reply>(std::move(reply));
+        scheduler_.run_on_worker([this, handler, call, shared_reply] {
+            auto outcome = std::make_shared<Result<Json>>(handler(call));
+            scheduler_.run_on_main([shared_reply, outcome] { (*shared_reply)(std::move(*outcome)); });
+        });
+    };
+}
+
+void CommandTable::add_async(std::string name, AsyncHandler handler) { handlers_[std::move(name)] = std::move(handler); }
+
+bool CommandTable::contains(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
+
+void CommandTable::dispatch(const CommandCall& call, Reply reply) {
+    auto it = handlers_.find(call.command);
+    if (it == handlers_.end()) {
+        reply(fail(unknown_command_error(call.command)));
+        return;
+    }
+    it->second(call, std::move(reply));
+}
+
+}  // namespace quillframe

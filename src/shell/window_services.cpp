@@ -1,0 +1,196 @@
+#include "shell/window_services.h"
+
+#include "shell/command_table.h"
+#include "shell/windows.h"
+
+#include <cmath>
+
+namespace quillframe {
+
+namespace {
+
+using WindowAction = std::function<Result<Json>(AppWindow&, const CommandCall&)>;
+
+/// The window a call names with `label`, or the caller's own window.
+Result<AppWindow*> target(WindowManager& windows, const CommandCall& call) {
+    auto label = call.optional_arg<std::string>("label");
+    if (!label.ok()) return Error{label.error()};
+    const std::string name = label.value().value_or(call.window_label);
+    AppWindow* window = windows.find(name);
+    if (window == nullptr) return fail("No window labelled `" + name + "`");
+    return window;
+}
+
+void add_window_action(CommandTable& table, WindowManager& windows, const std::string& name, WindowAction action) {
+    table.add_main("plugin:window|" + name, [&windows, action](const CommandCall& call) -> Result<Json> {
+        auto window = target(windows, call);
+        if (!window.ok()) return fail(window.error());
+        return action(*window.value(), call);
+    });
+}
+
+using FlagSetter = void (*)(AppWindow&, bool);
+
+void add_flag(CommandTable& table, WindowManager& windows, const std::string& name, FlagSetter setter) {
+    add_window_action(table, windows, name, [setter](AppWindow& window, const CommandCall& call) -> Result<Json> {
+        auto value = call.arg<bool>("value");
+        if (!value.ok()) return fail(value.error());
+        setter(window, value.value());
+        return Json(nullptr);
+    });
+}
+
+/// Converts physical pixels to the logical pixels GTK works in when the call asks for it.
+Result<std::pair<int, int>> logical_pair(const AppWindow& window, const CommandCall& call, const char* a, const char* b) {
+    auto first = call.arg<double>(a);
+    if (!first.ok()) return Error{first.error()};
+    auto second = call.arg<double>(b);
+    if (!second.ok()) return Error{second.error()};
+    auto physical = call.optional_arg<bool>("physical");
+    if (!physical.ok()) return Error{physical.error()};
+    if (!std::isfinite(first.value()) || !std::isfinite(second.value())) {
+        return fail(std::string("`") + a + "` and `" + b + "` must be finite numbers");
+    }
+    const double scale = physical.value().value_or(false) ? WindowManager::scale_factor(window) : 1.0;
+    return std::pair<int, int>{static_cast<int>(std::lround(first.value() / scale)),
+                               static_cast<int>(std::lround(second.value() / scale))};
+}
+
+Result<WindowOptions> options_from(const CommandCall& call) {
+    WindowOptions options;
+    auto label = call.arg<std::string>("label");
+    if (!label.ok()) return Error{label.error()};
+    options.label = label.value();
+    auto page = call.optional_arg<std::string>("url");
+    if (!page.ok()) return Error{page.error()};
+    options.page = page.value().value_or("index.html");
+    auto read_int = [&call](const char* key, int& into) -> Status {
+        auto value = call.optional_arg<std::int64_t>(key);
+        if (!value.ok()) return Error{value.error()};
+        if (value.value().has_value()) into = static_cast<int>(*value.value());
+        return Unit{};
+    };
+    auto read_bool = [&call](const char* key, bool& into) -> Status {
+        auto value = call.optional_arg<bool>(key);
+        if (!value.ok()) return Error{value.error()};
+        if (value.value().has_value()) into = *value.value();
+        return Unit{};
+    };
+    for (auto status : {read_int("width", options.width), read_int("height", options.height),
+                        read_bool("resizable", options.resizable), read_bool("decorations", options.decorations),
+                        read_bool("alwaysOnTop", options.always_on_top), read_bool("skipTaskbar", options.skip_taskbar),
+                        read_bool("fullscreen", options.fullscreen), read_bool("visible", options.visible),
+                        read_bool("focus", options.focus), read_bool("center", options.center),
+                        read_bool("transparent", options.transparent)}) {
+        if (!status.ok()) return Error{status.error()};
+    }
+    auto x = call.optional_arg<std::int64_t>("x");
+    auto y = call.optional_arg<std::int64_t>("y");
+    if (!x.ok()) return Error{x.error()};
+    if (!y.ok()) return Error{y.error()};
+    if (x.value() && y.value()) {
+        options.x = static_cast<int>(*x.value());
+        options.y = static_cast<int>(*y.value());
+    }
+    auto title = call.optional_arg<std::string>("title");
+    if (!title.ok()) return Error{title.error()};
+    if (title.value()) options.title = *title.value();
+    return options;
+}
+
+Json size_json(int width, int height, int scale) {
+    return Json{{"width", width}, {"height", height}, {"scaleFactor", scale}};
+}
+
+void register_geometry(CommandTable& table, WindowManager& windows) {
+    add_window_action(table, windows, "set_size", [](AppWindow& w, const CommandCall& call) -> Result<Json> {
+        auto size = logical_pair(w, call, "width", "height");
+        if (!size.ok()) return fail(size.error());
+        gtk_window_resize(w.window, std::max(1, size.value().first), std::max(1, size.value().second));
+        return Json(nullptr);
+    });
+    add_window_action(table, windows, "set_position", [](AppWindow& w, const CommandCall& call) -> Result<Json> {
+        auto position = logical_pair(w, call, "x", "y");
+        if (!position.ok()) return fail(position.error());
+        gtk_window_move(w.window, position.value().first, position.value().second);
+        return Json(nullptr);
+    });
+    add_window_action(table, windows, "inner_size", [](AppWindow& w, const CommandCall&) -> Result<Json> {
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(w.window, &width, &height);
+        return size_json(width, height, WindowManager::scale_factor(w));
+    });
+    add_window_action(table, windows, "outer_position", [](AppWindow& w, const CommandCall&) -> Result<Json> {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(w.window, &x, &y);
+        return Json{{"x", x}, {"y", y}, {"scaleFactor", WindowManager::scale_factor(w)}};
+    });
+    add_window_action(table, windows, "scale_factor", [](AppWindow& w, const CommandCall&) -> Result<Json> {
+        return Json(WindowManager::scale_factor(w));
+    });
+}
+
+void register_visibility(CommandTable& table, WindowManager& windows) {
+    auto simple = [&](const char* name, void (*action)(GtkWindow*)) {
+        add_window_action(table, windows, name, [action](AppWindow& w, const CommandCall&) -> Result<Json> {
+            action(w.window);
+            return Json(nullptr);
+        });
+    };
+    simple("show", [](GtkWindow* w) { gtk_widget_show(GTK_WIDGET(w)); });
+    simple("hide", [](GtkWindow* w) { gtk_widget_hide(GTK_WIDGET(w)); });
+    simple("minimize", gtk_window_iconify);
+    simple("unminimize", gtk_window_deiconify);
+    simple("maximize", gtk_window_maximize);
+    simple("set_focus", [](GtkWindow* w) { gtk_window_present(w); });
+    add_window_action(table, windows, "is_visible", [](AppWindow& w, const CommandCall&) -> Result<Json> {
+        return Json(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w.window))));
+    });
+    add_window_action(table, windows, "close", [&windows](AppWindow& w, const CommandCall&) -> Result<Json> {
+        windows.request_close(std::string(w.label));
+        return Json(nullptr);
+    });
+    add_window_action(table, windows, "destroy", [&windows](AppWindow& w, const CommandCall&) -> Result<Json> {
+        windows.destroy(std::string(w.label));
+        return Json(nullptr);
+    });
+}
+
+void register_flags(CommandTable& table, WindowManager& windows) {
+    add_flag(table, windows, "set_fullscreen", [](AppWindow& w, bool on) {
+        on ? gtk_window_fullscreen(w.window) : gtk_window_unfullscreen(w.window);
+    });
+    add_flag(table, windows, "set_always_on_top", [](AppWindow& w, bool on) { gtk_window_set_keep_above(w.window, on); });
+    add_flag(table, windows, "set_decorations", [](AppWindow& w, bool on) { gtk_window_set_decorated(w.window, on); });
+    add_flag(table, windows, "set_skip_taskbar", [](AppWindow& w, bool on) {
+        gtk_window_set_skip_taskbar_hint(w.window, on);
+        gtk_window_set_skip_pager_hint(w.window, on);
+    });
+}
+
+}  // namespace
+
+void register_window_services(CommandTable& table, WindowManager& windows) {
+    table.add_main("plugin:window|create", [&windows](const CommandCall& call) -> Result<Json> {
+        auto options = options_from(call);
+        if (!options.ok()) return fail(options.error());
+        auto created = windows.create(options.value());
+        if (!created.ok()) return fail(created.error());
+        return Json(nullptr);
+    });
+    table.add_main("plugin:window|exists", [&windows](const CommandCall& call) -> Result<Json> {
+        auto label = call.arg<std::string>("label");
+        if (!label.ok()) return fail(label.error());
+        return Json(windows.find(label.value()) != nullptr);
+    });
+    table.add_main("plugin:window|current_label", [](const CommandCall& call) -> Result<Json> {
+        return Json(call.window_label);
+    });
+    register_visibility(table, windows);
+    register_geometry(table, windows);
+    register_flags(table, windows);
+}
+
+}  // namespace quillframe

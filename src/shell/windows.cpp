@@ -1,0 +1,157 @@
+#include "shell/windows.h"
+
+#include "shell/asset_server.h"
+#include "shell/web_engine.h"
+
+#include <array>
+
+namespace quillframe {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kPermittedLabels{"main", "capture-overlay", "crash-report"};
+
+void apply_geometry(GtkWindow* window, const WindowOptions& options) {
+    gtk_window_set_default_size(window, options.width, options.height);
+    if (options.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (options.x.has_value() && options.y.has_value()) gtk_window_move(window, *options.x, *options.y);
+}
+
+void apply_flags(GtkWindow* window, const WindowOptions& options) {
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_resizable(window, options.resizable);
+    gtk_window_set_decorated(window, options.decorations);
+    gtk_window_set_keep_above(window, options.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window, options.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window, options.skip_taskbar);
+    gtk_window_set_accept_focus(window, TRUE);
+    gtk_window_set_focus_on_map(window, options.focus);
+    if (!options.maximizable || !options.minimizable) {
+        gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    }
+    if (options.fullscreen) gtk_window_fullscreen(window);
+}
+
+}  // namespace
+
+bool is_permitted_window_label(std::string_view label) {
+    for (auto permitted : kPermittedLabels) {
+        if (permitted == label) return true;
+    }
+    return false;
+}
+
+Result<std::string> page_url(std::string_view page, std::string_view label) {
+    if (page.find("://") != std::string_view::npos || page.substr(0, 2) == "//" ||
+        page.find("..") != std::string_view::npos || page.find(':') != std::string_view::npos) {
+        return fail("Window pages must be paths inside the app, got `" + std::string(page) + "`");
+    }
+    while (!page.empty() && page.front() == '/') page.remove_prefix(1);
+    if (page.empty()) page = "index.html";
+    std::string url = std::string(kAppOrigin) + "/" + std::string(page);
+    url += (page.find('?') == std::string_view::npos) ? "?" : "&";
+    url += "label=" + std::string(label);
+    return url;
+}
+
+Result<AppWindow*> WindowManager::create(const WindowOptions& options) {
+    if (!is_permitted_window_label(options.label)) {
+        return fail("Window label `" + options.label + "` is not permitted");
+    }
+    if (find(options.label) != nullptr) return fail("A window labelled `" + options.label + "` already exists");
+    auto url = page_url(options.page, options.label);
+    if (!url.ok()) return fail(url.error());
+
+    auto entry = std::make_unique<AppWindow>();
+    entry->label = options.label;
+    entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    entry->view = engine_.create_view(any_view());
+    gtk_widget_set_name(GTK_WIDGET(entry->window), options.label.c_str());
+    apply_geometry(entry->window, options);
+    apply_flags(entry->window, options);
+    gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
+
+    g_signal_connect(entry->window, "delete-event", G_CALLBACK(&WindowManager::on_delete), this);
+    g_signal_connect(entry->window, "destroy", G_CALLBACK(&WindowManager::on_destroy), this);
+    g_signal_connect(entry->view, "close", G_CALLBACK(&WindowManager::on_view_close), this);
+
+    AppWindow* window = entry.get();
+    windows_.emplace(options.label, std::move(entry));
+    if (view_hook_) view_hook_(*window);
+    webkit_web_view_load_uri(window->view, url.value().c_str());
+    gtk_widget_show(GTK_WIDGET(window->view));
+    if (options.visible) gtk_widget_show(GTK_WIDGET(window->window));
+    if (options.visible && options.focus) gtk_window_present(window->window);
+    return window;
+}
+
+AppWindow* WindowManager::find(std::string_view label) {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<AppWindow*> WindowManager::all() {
+    std::vector<AppWindow*> list;
+    for (auto& [label, window] : windows_) list.push_back(window.get());
+    return list;
+}
+
+void WindowManager::destroy(std::string_view label) {
+    if (AppWindow* window = find(label)) gtk_widget_destroy(GTK_WIDGET(window->window));
+}
+
+void WindowManager::request_close(std::string_view label) {
+    AppWindow* window = find(label);
+    if (window == nullptr) return;
+    if (close_handler_ && close_handler_(*window) == CloseDecision::Prevent) return;
+    destroy(label);
+}
+
+int WindowManager::scale_factor(const AppWindow& window) {
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window.window));
+    return scale > 0 ? scale : 1;
+}
+
+WebKitWebView* WindowManager::any_view() const {
+    for (const auto& [label, window] : windows_) {
+        if (window->view != nullptr) return window->view;
+    }
+    return nullptr;
+}
+
+AppWindow* WindowManager::find_by_widget(GtkWidget* widget) {
+    for (auto& [label, window] : windows_) {
+        if (GTK_WIDGET(window->window) == widget || GTK_WIDGET(window->view) == widget) return window.get();
+    }
+    return nullptr;
+}
+
+gboolean WindowManager::on_delete(GtkWidget* widget, GdkEvent* /*event*/, gpointer self) {
+    auto* manager = static_cast<WindowManager*>(self);
+    AppWindow* window = manager->find_by_widget(widget);
+    if (window == nullptr || !manager->close_handler_) return FALSE;
+    return manager->close_handler_(*window) == CloseDecision::Prevent ? TRUE : FALSE;
+}
+
+void WindowManager::on_destroy(GtkWidget* widget, gpointer self) {
+    auto* manager = static_cast<WindowManager*>(self);
+    for (auto it = manager->windows_.begin(); it != manager->windows_.end(); ++it) {
+        if (GTK_WIDGET(it->second->window) == widget) {
+            manager->windows_.erase(it);
+            return;
+        }
+    }
+}
+
+void WindowManager::on_view_close(WebKitWebView* view, gpointer self) {
+    auto* manager = static_cast<WindowManager*>(self);
+    AppWindow* window = manager->find_by_widget(GTK_WIDGET(view));
+    if (window == nullptr) return;
+    if (manager->view_close_handler_) {
+        manager->view_close_handler_(*window);
+    } else {
+        manager->request_close(window->label);
+    }
+}
+
+}  // namespace quillframe

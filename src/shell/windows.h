@@ -1,0 +1,97 @@
+#pragma once
+
+#include "shell/result.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillframe {
+
+class WebEngine;
+
+/// Everything a window is created with; sizes and positions are logical pixels.
+struct WindowOptions {
+    std::string label;
+    std::string page = "index.html";  // a path under the app's origin, query allowed
+    std::string title = "Quillframe";
+    int width = 800;
+    int height = 600;
+    std::optional<int> x;
+    std::optional<int> y;
+    bool resizable = true;
+    bool maximizable = true;
+    bool minimizable = true;
+    bool decorations = true;
+    bool always_on_top = false;
+    bool skip_taskbar = false;
+    bool fullscreen = false;
+    bool visible = true;
+    bool focus = true;
+    bool center = false;
+    bool transparent = false;
+};
+
+struct AppWindow {
+    std::string label;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+};
+
+/// What the close handler decided for a window's close request.
+enum class CloseDecision { Allow, Prevent };
+
+/// The labels the UI may use for windows; nothing else can be created.
+bool is_permitted_window_label(std::string_view label);
+
+/// Builds the app URL for a page and a window label, refusing anything outside the app.
+Result<std::string> page_url(std::string_view page, std::string_view label);
+
+class WindowManager {
+public:
+    using CloseHandler = std::function<CloseDecision(AppWindow&)>;
+    using ViewHook = std::function<void(AppWindow&)>;
+
+    explicit WindowManager(WebEngine& engine) : engine_(engine) {}
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    Result<AppWindow*> create(const WindowOptions& options);
+    AppWindow* find(std::string_view label);
+    std::vector<AppWindow*> all();
+    /// Destroys the window without asking the close handler.
+    void destroy(std::string_view label);
+    /// Asks to close, as the window manager's close button does.
+    void request_close(std::string_view label);
+
+    void set_close_handler(CloseHandler handler) { close_handler_ = std::move(handler); }
+    /// Runs for every new view before its page loads (navigation policy, dialogs).
+    void set_view_hook(ViewHook hook) { view_hook_ = std::move(hook); }
+    /// Runs when a page asks to close its own view (window.close(), or an automation session ending).
+    void set_view_close_handler(ViewHook handler) { view_close_handler_ = std::move(handler); }
+
+    /// Scale factor of the monitor the window is on (1 when unknown).
+    static int scale_factor(const AppWindow& window);
+
+private:
+    static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static void on_destroy(GtkWidget* widget, gpointer self);
+    static void on_view_close(WebKitWebView* view, gpointer self);
+    AppWindow* find_by_widget(GtkWidget* widget);
+    WebKitWebView* any_view() const;
+
+    WebEngine& engine_;
+    std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
+    CloseHandler close_handler_;
+    ViewHook view_hook_;
+    ViewHook view_close_handler_;
+};
+
+}  // namespace quillframe
