@@ -23,7 +23,7 @@ namespace quillframe {
 
 namespace {
 
-constexpr std::size_t kContextThreadStack = 8u * 1024u * 1024u;
+constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 
 WindowOptions main_window_options() {
     WindowOptions options;
@@ -73,8 +73,8 @@ Result<AppContext> create_app_context() {
     AppContext context;
     context.assets = quillframe_ui_get_resource();
     if (context.assets == nullptr) return fail("the embedded UI assets are missing");
-    GBytes* entry = g_resource_lookup_data(context.assets, "/org/quillframe/ui/index.html",
-                                           G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    GBytes* entry =
+        g_resource_lookup_data(context.assets, "/org/quillframe/ui/index.html", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (entry == nullptr) return fail("the embedded UI assets have no index.html");
     g_bytes_unref(entry);
     context.main_window = main_window_options();
@@ -148,8 +148,8 @@ Status Application::build() {
 
 CloseDecision Application::on_close_requested(AppWindow& window) {
     if (window.label == "main") {
-        const bool minimise = is_wayland_session() && is_gnome_desktop() && !PRINT_OVERRIDE_ACTIVE.load() &&
-                              !PORTAL_ACTIVE.load();
+        const bool minimise =
+            is_wayland_session() && is_gnome_desktop() && !PRINT_OVERRIDE_ACTIVE.load() && !PORTAL_ACTIVE.load();
         if (minimise) {
             gtk_window_iconify(window.window);
         } else {

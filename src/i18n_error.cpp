@@ -22,8 +22,8 @@ std::string err_with(std::string_view key, std::string_view name, std::string_vi
     return encode(key, params);
 }
 
-std::string err_with2(std::string_view key, std::string_view name1, std::string_view value1,
-                      std::string_view name2, std::string_view value2) {
+std::string err_with2(std::string_view key, std::string_view name1, std::string_view value1, std::string_view name2,
+                      std::string_view value2) {
     OrderedJson params = OrderedJson::object();
     params[std::string(name1)] = std::string(value1);
     params[std::string(name2)] = std::string(value2);

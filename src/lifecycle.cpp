@@ -38,7 +38,9 @@ void teardown_shortcuts_and_lock() {
     release_instance_lock();
 }
 
-void atexit_restore_shortcuts() { teardown_shortcuts_and_lock(); }
+void atexit_restore_shortcuts() {
+    teardown_shortcuts_and_lock();
+}
 
 void install_emergency_shortcut_restore_hooks() {
     static std::once_flag once;

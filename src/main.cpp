@@ -1,3 +1,5 @@
 #include "app.h"
 
-int main() { return quillframe::run_quillframe(); }
+int main() {
+    return quillframe::run_quillframe();
+}

@@ -10,7 +10,8 @@ export default defineConfig({
   publicDir: "public",
   plugins: [react()],
   build: {
-    outDir: "../build/ui",
+    // QUILLFRAME_UI_DIST lets parallel builds write to separate trees.
+    outDir: process.env.QUILLFRAME_UI_DIST ?? "../build/ui",
     emptyOutDir: true,
     target: "es2022",
     sourcemap: false,

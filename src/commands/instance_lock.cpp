@@ -25,9 +25,13 @@ int HELD_LOCK_FILE = -1;  // descriptor carrying the flock, -1 when not held
 std::mutex HELD_LOCK_PATH_MUTEX;
 std::optional<std::filesystem::path> HELD_LOCK_PATH;
 
-std::string system_error_text(int code) { return std::generic_category().message(code); }
+std::string system_error_text(int code) {
+    return std::generic_category().message(code);
+}
 
-std::uint32_t own_pid() { return static_cast<std::uint32_t>(::getpid()); }
+std::uint32_t own_pid() {
+    return static_cast<std::uint32_t>(::getpid());
+}
 
 std::string user_tag() {
     if (auto user = env_utf8("USER")) return *user;

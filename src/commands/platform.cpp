@@ -22,7 +22,9 @@ std::string lower(std::string text) {
     return text;
 }
 
-bool contains(const std::string& text, const char* needle) { return text.find(needle) != std::string::npos; }
+bool contains(const std::string& text, const char* needle) {
+    return text.find(needle) != std::string::npos;
+}
 
 std::filesystem::path windows_override_backup_path() {
     auto runtime = env_utf8("XDG_RUNTIME_DIR");
@@ -65,7 +67,9 @@ void restore_orphaned_windows_print_override() {
     std::filesystem::remove(path, ignored);
 }
 
-Status set_windows_print_override_inner(bool /*enabled*/) { return Unit{}; }
+Status set_windows_print_override_inner(bool /*enabled*/) {
+    return Unit{};
+}
 
 void register_platform_commands(CommandTable& table) {
     table.add_main("open_screen_recording_settings", [](const CommandCall&) -> Result<Json> {

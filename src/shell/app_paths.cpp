@@ -10,6 +10,8 @@ Result<std::filesystem::path> app_data_dir() {
     return std::filesystem::path(base) / kAppIdentifier;
 }
 
-std::filesystem::path app_cache_dir() { return std::filesystem::path(g_get_user_cache_dir()) / kAppIdentifier; }
+std::filesystem::path app_cache_dir() {
+    return std::filesystem::path(g_get_user_cache_dir()) / kAppIdentifier;
+}
 
 }  // namespace quillframe

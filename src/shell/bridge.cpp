@@ -84,7 +84,7 @@ gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* val
         pending->send(Error{call.error()});
         return TRUE;
     }
-    bridge->commands_.dispatch(call.value(), [pending](Result<Json> outcome) { pending->send(outcome); });
+    bridge->commands_.dispatch(call.value(), [pending](const Result<Json>& outcome) { pending->send(outcome); });
     return TRUE;
 }
 

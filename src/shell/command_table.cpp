@@ -9,13 +9,20 @@ namespace {
 
 const char* json_kind(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::number_float: return "a number";
-        default: return "an integer";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_float:
+            return "a number";
+        default:
+            return "an integer";
     }
 }
 
@@ -27,8 +34,8 @@ std::string unknown_command_error(std::string_view name) {
 
 Result<const Json*> CommandCall::lookup(std::string_view key) const {
     if (!args.is_object()) {
-        return fail("invalid args for command `" + command + "`: expected an object of named arguments, found " +
-                    json_kind(args));
+        return fail("invalid args `" + std::string(key) + "` for command `" + command +
+                    "`: expected an object of named arguments, found " + json_kind(args));
     }
     auto it = args.find(std::string(key));
     if (it == args.end()) {
@@ -44,7 +51,7 @@ Error CommandCall::type_error(std::string_view key, const char* expected, const 
 }
 
 void CommandTable::add_main(std::string name, SyncHandler handler) {
-    handlers_[std::move(name)] = [handler = std::move(handler)](const CommandCall& call, Reply reply) {
+    handlers_[std::move(name)] = [handler = std::move(handler)](const CommandCall& call, const Reply& reply) {
         reply(handler(call));
     };
 }
@@ -59,9 +66,13 @@ void CommandTable::add_worker(std::string name, SyncHandler handler) {
     };
 }
 
-void CommandTable::add_async(std::string name, AsyncHandler handler) { handlers_[std::move(name)] = std::move(handler); }
+void CommandTable::add_async(std::string name, AsyncHandler handler) {
+    handlers_[std::move(name)] = std::move(handler);
+}
 
-bool CommandTable::contains(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
+bool CommandTable::contains(std::string_view name) const {
+    return handlers_.find(name) != handlers_.end();
+}
 
 void CommandTable::dispatch(const CommandCall& call, Reply reply) {
     auto it = handlers_.find(call.command);

@@ -3,6 +3,7 @@
 #include "shell/json.h"
 #include "shell/result.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -89,8 +90,13 @@ template <>
 struct ArgTraits<std::int64_t> {
     static constexpr const char* expected = "an integer";
     static bool matches(const Json& v) {
+        // Non-negative literals parse as unsigned; above INT64_MAX they would wrap when read as signed.
+        if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
         if (v.is_number_integer()) return true;
-        return v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<std::int64_t>(v.get<double>()));
+        if (!v.is_number_float()) return false;
+        // Range first: converting an out-of-range double to an integer is undefined behaviour.
+        const double d = v.get<double>();
+        return d >= -0x1p63 && d < 0x1p63 && d == static_cast<double>(static_cast<std::int64_t>(d));
     }
     static std::int64_t get(const Json& v) {
         return v.is_number_integer() ? v.get<std::int64_t>() : static_cast<std::int64_t>(v.get<double>());

@@ -13,7 +13,9 @@ std::optional<std::string> env_utf8(const char* name) {
     return std::string(raw);
 }
 
-bool env_present(const char* name) { return std::getenv(name) != nullptr; }
+bool env_present(const char* name) {
+    return std::getenv(name) != nullptr;
+}
 
 bool env_non_empty(const char* name) {
     const char* raw = std::getenv(name);

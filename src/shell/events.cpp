@@ -11,14 +11,14 @@ bool is_valid_event_name(std::string_view name) {
         bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
         if (!allowed) return false;
     }
-    return true;
+    return name.find("--") == std::string_view::npos;
 }
 
 std::string EventHub::dispatch_script(std::string_view name, const Json& payload) {
     // Both values are written as JSON literals, so no text of theirs can become code.
     const auto replace = nlohmann::json::error_handler_t::replace;
-    return "window.__quillframeEvent && window.__quillframeEvent(" + Json(std::string(name)).dump(-1, ' ', false, replace) +
-           ", " + payload.dump(-1, ' ', false, replace) + ");";
+    return "window.__quillframeEvent && window.__quillframeEvent(" +
+           Json(std::string(name)).dump(-1, ' ', false, replace) + ", " + payload.dump(-1, ' ', false, replace) + ");";
 }
 
 void EventHub::emit(std::string_view name, const Json& payload) {

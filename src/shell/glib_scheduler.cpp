@@ -22,7 +22,9 @@ gboolean run_idle(gpointer data) {
 
 }  // namespace
 
-GlibScheduler::GlibScheduler() { pool_ = g_thread_pool_new(run_task, nullptr, kWorkerThreads, FALSE, nullptr); }
+GlibScheduler::GlibScheduler() {
+    pool_ = g_thread_pool_new(run_task, nullptr, kWorkerThreads, FALSE, nullptr);
+}
 
 GlibScheduler::~GlibScheduler() {
     if (pool_ != nullptr) g_thread_pool_free(pool_, FALSE, TRUE);

@@ -66,12 +66,12 @@ WebEngine::WebEngine(AssetServer& assets, bool automation)
 void WebEngine::inject_bridge_token() {
     // Only top frames of the app's own origin receive the token; the bridge refuses
     // every message without it, so foreign or sandboxed frames cannot run commands.
-    const std::string source = "Object.defineProperty(window, '__QUILLFRAME_BRIDGE__', {value: Object.freeze({token: '" +
-                               token_ + "'}), enumerable: false, configurable: false, writable: false});";
+    const std::string source =
+        "Object.defineProperty(window, '__QUILLFRAME_BRIDGE__', {value: Object.freeze({token: '" + token_ +
+        "'}), enumerable: false, configurable: false, writable: false});";
     const char* allow[] = {"quillframe://app/*", nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content_manager_.get(), script);
     webkit_user_script_unref(script);
 }

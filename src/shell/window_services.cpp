@@ -21,7 +21,8 @@ Result<AppWindow*> target(WindowManager& windows, const CommandCall& call) {
     return window;
 }
 
-void add_window_action(CommandTable& table, WindowManager& windows, const std::string& name, WindowAction action) {
+void add_window_action(CommandTable& table, WindowManager& windows, const std::string& name,
+                       const WindowAction& action) {
     table.add_main("plugin:window|" + name, [&windows, action](const CommandCall& call) -> Result<Json> {
         auto window = target(windows, call);
         if (!window.ok()) return fail(window.error());
@@ -41,7 +42,8 @@ void add_flag(CommandTable& table, WindowManager& windows, const std::string& na
 }
 
 /// Converts physical pixels to the logical pixels GTK works in when the call asks for it.
-Result<std::pair<int, int>> logical_pair(const AppWindow& window, const CommandCall& call, const char* a, const char* b) {
+Result<std::pair<int, int>> logical_pair(const AppWindow& window, const CommandCall& call, const char* a,
+                                         const char* b) {
     auto first = call.arg<double>(a);
     if (!first.ok()) return Error{first.error()};
     auto second = call.arg<double>(b);
@@ -76,12 +78,13 @@ Result<WindowOptions> options_from(const CommandCall& call) {
         if (value.value().has_value()) into = *value.value();
         return Unit{};
     };
-    for (auto status : {read_int("width", options.width), read_int("height", options.height),
-                        read_bool("resizable", options.resizable), read_bool("decorations", options.decorations),
-                        read_bool("alwaysOnTop", options.always_on_top), read_bool("skipTaskbar", options.skip_taskbar),
-                        read_bool("fullscreen", options.fullscreen), read_bool("visible", options.visible),
-                        read_bool("focus", options.focus), read_bool("center", options.center),
-                        read_bool("transparent", options.transparent)}) {
+    for (const auto& status :
+         {read_int("width", options.width), read_int("height", options.height),
+          read_bool("resizable", options.resizable), read_bool("decorations", options.decorations),
+          read_bool("alwaysOnTop", options.always_on_top), read_bool("skipTaskbar", options.skip_taskbar),
+          read_bool("fullscreen", options.fullscreen), read_bool("visible", options.visible),
+          read_bool("focus", options.focus), read_bool("center", options.center),
+          read_bool("transparent", options.transparent)}) {
         if (!status.ok()) return Error{status.error()};
     }
     auto x = call.optional_arg<std::int64_t>("x");
@@ -159,10 +162,10 @@ void register_visibility(CommandTable& table, WindowManager& windows) {
 }
 
 void register_flags(CommandTable& table, WindowManager& windows) {
-    add_flag(table, windows, "set_fullscreen", [](AppWindow& w, bool on) {
-        on ? gtk_window_fullscreen(w.window) : gtk_window_unfullscreen(w.window);
-    });
-    add_flag(table, windows, "set_always_on_top", [](AppWindow& w, bool on) { gtk_window_set_keep_above(w.window, on); });
+    add_flag(table, windows, "set_fullscreen",
+             [](AppWindow& w, bool on) { on ? gtk_window_fullscreen(w.window) : gtk_window_unfullscreen(w.window); });
+    add_flag(table, windows, "set_always_on_top",
+             [](AppWindow& w, bool on) { gtk_window_set_keep_above(w.window, on); });
     add_flag(table, windows, "set_decorations", [](AppWindow& w, bool on) { gtk_window_set_decorated(w.window, on); });
     add_flag(table, windows, "set_skip_taskbar", [](AppWindow& w, bool on) {
         gtk_window_set_skip_taskbar_hint(w.window, on);
@@ -185,9 +188,8 @@ void register_window_services(CommandTable& table, WindowManager& windows) {
         if (!label.ok()) return fail(label.error());
         return Json(windows.find(label.value()) != nullptr);
     });
-    table.add_main("plugin:window|current_label", [](const CommandCall& call) -> Result<Json> {
-        return Json(call.window_label);
-    });
+    table.add_main("plugin:window|current_label",
+                   [](const CommandCall& call) -> Result<Json> { return Json(call.window_label); });
     register_visibility(table, windows);
     register_geometry(table, windows);
     register_flags(table, windows);

@@ -48,9 +48,13 @@ Result<std::string> page_url(std::string_view page, std::string_view label) {
     }
     while (!page.empty() && page.front() == '/') page.remove_prefix(1);
     if (page.empty()) page = "index.html";
-    std::string url = std::string(kAppOrigin) + "/" + std::string(page);
-    url += (page.find('?') == std::string_view::npos) ? "?" : "&";
+    // The label goes into the query, before any fragment: the page reads it from location.search.
+    const auto hash = page.find('#');
+    const std::string_view path_and_query = page.substr(0, hash);
+    std::string url = std::string(kAppOrigin) + "/" + std::string(path_and_query);
+    url += (path_and_query.find('?') == std::string_view::npos) ? "?" : "&";
     url += "label=" + std::string(label);
+    if (hash != std::string_view::npos) url += page.substr(hash);
     return url;
 }
 

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Started by WebKitWebDriver in place of the app: runs the real binary, records its pid
+# and exit status so tests can check how the process ended.
+"$QF_APP_BINARY" "$@" &
+child=$!
+echo "$child" > "$QF_APP_PID_FILE"
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+while :; do
+  wait "$child"
+  status=$?
+  kill -0 "$child" 2>/dev/null || break
+done
+echo "$status" > "$QF_EXIT_STATUS_FILE"
+exit "$status"

@@ -1,0 +1,171 @@
+import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync, mkdirSync, chmodSync, readFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { join } from "node:path";
+import { Builder, Capabilities, type WebDriver } from "selenium-webdriver";
+import type { Desktop } from "./desktop";
+import { stopProcess } from "./desktop";
+import { appBinary, appWrapper } from "./paths";
+
+/** Per-user directories of one simulated user: each test gets its own, so state never leaks. */
+export interface UserDirs {
+  home: string;
+  runtime: string;
+  data: string;
+  config: string;
+  cache: string;
+}
+
+export function makeUserDirs(desktop: Desktop, name: string): UserDirs {
+  const base = join(desktop.root, name);
+  const dirs: UserDirs = {
+    home: join(base, "home"),
+    runtime: join(base, "runtime"),
+    data: join(base, "data"),
+    config: join(base, "config"),
+    cache: join(base, "cache"),
+  };
+  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true });
+  chmodSync(dirs.runtime, 0o700);
+  return dirs;
+}
+
+/** The environment a desktop session would give the app, on the private X server and bus. */
+export function appEnvironment(desktop: Desktop, dirs: UserDirs, extra: Record<string, string | undefined> = {}): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    USER: process.env.USER ?? "root",
+    DISPLAY: desktop.display,
+    DBUS_SESSION_BUS_ADDRESS: desktop.dbusAddress,
+    HOME: dirs.home,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_CACHE_HOME: dirs.cache,
+    NO_AT_BRIDGE: "1",
+    GSETTINGS_BACKEND: "memory",
+  };
+  for (const [key, value] of Object.entries(extra)) {
+    if (value === undefined) delete env[key];
+    else env[key] = value;
+  }
+  return env;
+}
+
+export function lockFile(dirs: UserDirs): string {
+  return join(dirs.runtime, "quillframe.instance.lock");
+}
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      server.close(() => (typeof address === "object" && address !== null ? resolve(address.port) : reject(new Error("no port"))));
+    });
+  });
+}
+
+async function waitFor<T>(probe: () => T | undefined | Promise<T | undefined>, what: string, timeoutMs = 15_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+export { waitFor };
+
+/** The real app under a WebDriver session, with its pid and exit status observable. */
+export interface AppUnderTest {
+  driver: WebDriver;
+  dirs: UserDirs;
+  env: NodeJS.ProcessEnv;
+  pid(): Promise<number>;
+  /** The app's exit status once it has ended, or undefined while it runs. */
+  exitStatus(): number | undefined;
+  waitForExit(timeoutMs?: number): Promise<number>;
+  /** Calls a command through the page's own bridge; resolves with {ok, value} or {ok:false, error}. */
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+  /** Sends a command without waiting for its reply (for commands that end the process). */
+  send(cmd: string, args?: Record<string, unknown>): Promise<void>;
+  stop(): Promise<void>;
+}
+
+export interface LaunchOptions {
+  name: string;
+  env?: Record<string, string | undefined>;
+  dirs?: UserDirs;
+}
+
+export async function launchApp(desktop: Desktop, options: LaunchOptions): Promise<AppUnderTest> {
+  const dirs = options.dirs ?? makeUserDirs(desktop, options.name);
+  const statusFile = join(dirs.home, "exit-status");
+  const pidFile = join(dirs.home, "app-pid");
+  const env = appEnvironment(desktop, dirs, {
+    QUILLFRAME_AUTOMATION: "1",
+    QF_APP_BINARY: appBinary,
+    QF_EXIT_STATUS_FILE: statusFile,
+    QF_APP_PID_FILE: pidFile,
+    ...options.env,
+  });
+  const port = await freePort();
+  const driverProcess: ChildProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
+  const server = `http://127.0.0.1:${port}`;
+  await waitFor(async () => {
+    try {
+      const reply = await fetch(`${server}/status`);
+      return reply.ok ? true : undefined;
+    } catch {
+      return undefined;
+    }
+  }, "WebKitWebDriver");
+
+  const capabilities = new Capabilities();
+  capabilities.setBrowserName("Quillframe");
+  capabilities.set("webkitgtk:browserOptions", { binary: appWrapper, args: [] });
+  const driver = await new Builder().usingServer(server).withCapabilities(capabilities).build();
+
+  const exitStatus = (): number | undefined =>
+    existsSync(statusFile) ? Number(readFileSync(statusFile, "utf8").trim()) : undefined;
+
+  return {
+    driver,
+    dirs,
+    env,
+    pid: () => waitFor(() => (existsSync(pidFile) ? Number(readFileSync(pidFile, "utf8").trim()) : undefined), "app pid"),
+    exitStatus,
+    waitForExit: (timeoutMs = 15_000) => waitFor(exitStatus, "app exit", timeoutMs),
+    invoke: (cmd, args = {}) =>
+      driver.executeAsyncScript(
+        `const [cmd, args, done] = arguments;
+         const bridge = window.webkit.messageHandlers.quillframe;
+         bridge.postMessage({ token: window.__QUILLFRAME_BRIDGE__.token, label: "main", cmd, args })
+           .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message) }));`,
+        cmd,
+        args,
+      ),
+    async send(cmd, args = {}) {
+      // The command may end the process before WebDriver hears back; that is not a failure.
+      await driver.executeScript(
+        `const [cmd, args] = arguments;
+         window.webkit.messageHandlers.quillframe
+           .postMessage({ token: window.__QUILLFRAME_BRIDGE__.token, label: "main", cmd, args })
+           .catch(() => undefined);`,
+        cmd,
+        args,
+      ).catch(() => undefined);
+    },
+    async stop() {
+      try {
+        await driver.quit();
+      } catch {
+        // the app may already have exited
+      }
+      await stopProcess(driverProcess);
+    },
+  };
+}

@@ -1,0 +1,122 @@
+#include "lifecycle.h"
+
+#include "app_flags.h"
+#include "child_process.h"
+#include "commands/instance_lock.h"
+#include "env_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace quillframe {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EnvGuard;
+using test::env_value;
+using test::run_in_child;
+
+struct BackendCase {
+    const char* name;
+    std::optional<std::string> wayland_display;
+    std::optional<std::string> gdk_backend;
+    std::optional<std::string> expected_backend;
+};
+
+TEST(EnsureLinuxTrayGdkBackend, SelectsX11OnlyOnWaylandWhenTheUserChoseNoBackend) {
+    const std::string not_utf8 = "\xc3\x28";
+    const BackendCase cases[] = {
+        {"wayland, backend unset", "wayland-0", std::nullopt, "x11"},
+        {"wayland, backend not UTF-8 counts as unset", "wayland-0", not_utf8, "x11"},
+        {"wayland, user chose wayland", "wayland-0", "wayland", "wayland"},
+        {"wayland, user chose another backend", "wayland-0", "broadway", "broadway"},
+        {"wayland, backend set but empty", "wayland-0", "", ""},
+        {"display empty", "", std::nullopt, std::nullopt},
+        {"display unset", std::nullopt, std::nullopt, std::nullopt},
+        {"display not UTF-8 counts as unset", not_utf8, std::nullopt, std::nullopt},
+        {"x11 session keeps the user's backend", std::nullopt, "wayland", "wayland"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard env{"WAYLAND_DISPLAY", "GDK_BACKEND"};
+        env.set("WAYLAND_DISPLAY", c.wayland_display);
+        env.set("GDK_BACKEND", c.gdk_backend);
+
+        ensure_linux_tray_gdk_backend();
+
+        EXPECT_EQ(env_value("GDK_BACKEND"), c.expected_backend);
+        EXPECT_EQ(env_value("WAYLAND_DISPLAY"), c.wayland_display);
+    }
+}
+
+/// The teardown flag and the held lock are process-wide, so each scenario runs in its own child.
+class TeardownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quillframe-teardown-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        env_.set("XDG_RUNTIME_DIR", dir_.string());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    [[nodiscard]] fs::path lock_file() const { return dir_ / "quillframe.instance.lock"; }
+
+    fs::path dir_;
+    EnvGuard env_{"XDG_RUNTIME_DIR"};
+};
+
+TEST_F(TeardownTest, RunsItsStepsOnlyForTheFirstCaller) {
+    const fs::path path = lock_file();
+    const auto child = run_in_child([&] {
+        auto acquired = [] { return std::holds_alternative<LockAcquired>(try_acquire_instance_lock()); };
+        if (!acquired()) return std::string("not acquired");
+        teardown_shortcuts_and_lock();
+        if (fs::exists(path) || !TRIGGER_WATCHER_STOP.load()) return std::string("first teardown did not run");
+        // Make every step observable again: a held lock and a watcher that is not asked to stop.
+        TRIGGER_WATCHER_STOP.store(false);
+        if (!acquired()) return std::string("not re-acquired");
+        teardown_shortcuts_and_lock();
+        return std::string(fs::exists(path) && !TRIGGER_WATCHER_STOP.load() ? "second call did nothing"
+                                                                             : "second call ran the steps again");
+    });
+
+    EXPECT_EQ(child.text, "second call did nothing");
+}
+
+TEST_F(TeardownTest, ACrashAfterTheHooksAreInstalledStillRemovesTheLockFile) {
+    const auto child = run_in_child([] {
+        if (!std::holds_alternative<LockAcquired>(try_acquire_instance_lock())) return std::string("not acquired");
+        install_emergency_shortcut_restore_hooks();
+        ::close(STDERR_FILENO);  // keep the crash message out of the test log
+        stop_process("simulated crash");
+    });
+
+    EXPECT_TRUE(child.killed_by(SIGABRT)) << child.text;
+    EXPECT_FALSE(fs::exists(lock_file()));
+}
+
+TEST_F(TeardownTest, AnExitThatBypassesTheEventLoopRemovesTheLockFileThroughTheExitHandler) {
+    const auto child = run_in_child([] {
+        if (!std::holds_alternative<LockAcquired>(try_acquire_instance_lock())) return std::string("not acquired");
+        install_emergency_shortcut_restore_hooks();
+        std::exit(7);
+    });
+
+    EXPECT_TRUE(child.exited_with(7)) << child.text;
+    EXPECT_FALSE(fs::exists(lock_file()));
+}
+
+}  // namespace
+}  // namespace quillframe

@@ -1,0 +1,44 @@
+import { DEFAULT_FRAME_STYLE, type FrameStyle } from "./frameStyle";
+import { isPlainObject } from "./keyValueStorage";
+
+type FieldKind = "number" | "boolean" | "string" | "nullableString";
+
+const FIELD_KINDS: Readonly<Record<keyof FrameStyle, FieldKind>> = {
+  paddingPx: "number",
+  insetPercent: "number",
+  balanceSpacing: "boolean",
+  borderRadiusPx: "number",
+  shadowPercent: "number",
+  backgroundId: "string",
+  customBackground: "nullableString",
+  aspectRatio: "string",
+  showWatermark: "boolean",
+  watermarkText: "string",
+  watermarkImageDataUrl: "nullableString",
+};
+
+function fits(kind: FieldKind, value: unknown): boolean {
+  switch (kind) {
+    case "number":
+      return typeof value === "number" && Number.isFinite(value);
+    case "boolean":
+      return typeof value === "boolean";
+    case "string":
+      return typeof value === "string";
+    case "nullableString":
+      return value === null || typeof value === "string";
+  }
+}
+
+/**
+ * Reads a stored frame style field by field over the defaults: a field of the wrong kind
+ * keeps its default. Ranges are not enforced here. Anything but an object gives null.
+ */
+export function readFrameStyle(value: unknown): FrameStyle | null {
+  if (!isPlainObject(value)) return null;
+  const style: Record<string, unknown> = { ...DEFAULT_FRAME_STYLE };
+  for (const [field, kind] of Object.entries(FIELD_KINDS)) {
+    if (fits(kind, value[field])) style[field] = value[field];
+  }
+  return style as unknown as FrameStyle;
+}

@@ -1,0 +1,54 @@
+import { createStore } from "zustand/vanilla";
+import { layerService as pageLayerService } from "../model/layerService";
+import { createPresetService } from "../model/presetService";
+import { createDocumentActions } from "./documentActions";
+import { createStartFields } from "./editorState";
+import type { EditorFields, EditorStore, EditorStoreApi } from "./editorStoreTypes";
+import { createFrameActions } from "./frameActions";
+import { createHistoryActions } from "./historyActions";
+import { createHistoryLinks } from "./historyLinks";
+import { installHistorySync } from "./historySync";
+import { createLayerActions } from "./layerActions";
+import type { EditorStoreDeps } from "./ports";
+import { createPresetActions } from "./presetActions";
+import { createSettingsActions } from "./settingsActions";
+import type { StoreContext } from "./storeContext";
+import { createToolActions } from "./toolActions";
+
+/**
+ * The editor window's one store: document, tool settings, undo history and feature state.
+ * Built without React so it can be driven directly; components read it through
+ * `useEditorStore`.
+ */
+export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
+  const presets = createPresetService({ storage: deps.storage, ...(deps.now === undefined ? {} : { now: deps.now }) });
+  const store = createStore<EditorStore>()((set, get, api) => {
+    const ctx: StoreContext = {
+      get,
+      set: (changes: Partial<EditorFields>) => set(changes),
+      api,
+      layers: deps.layerService ?? pageLayerService,
+      presets,
+      links: createHistoryLinks(),
+      deps,
+    };
+    const fields = createStartFields({
+      session: presets.loadActiveSession(),
+      presets: presets.list(),
+      historyEntries: deps.history?.trimToMax() ?? [],
+      settings: deps.initialSettings ?? deps.settings.defaults(),
+    });
+    return {
+      ...fields,
+      ...createLayerActions(ctx),
+      ...createToolActions(ctx),
+      ...createHistoryActions(ctx),
+      ...createFrameActions(ctx),
+      ...createPresetActions(ctx),
+      ...createDocumentActions(ctx),
+      ...createSettingsActions(ctx),
+    };
+  });
+  if (deps.history !== undefined) installHistorySync(store, deps.history);
+  return store;
+}

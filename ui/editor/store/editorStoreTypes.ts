@@ -1,0 +1,143 @@
+import type { StoreApi } from "zustand/vanilla";
+import type { MessageRecord } from "../../services/result";
+import type { FontStyle, LayerPatch, TextAlign, AnnotationLayer } from "../model/annotationLayer";
+import type { StylePreset } from "../model/stylePresets";
+import type { EditorSnapshot } from "./editorSnapshot";
+import type * as Feature from "./editorTypes";
+import type { AppSettings, CaptureImageSource, HistoryEntry, ImageLoadedEvent, SettingsPatch } from "./ports";
+import type { UndoHistory } from "./undoService";
+import type { DocumentSnapshot } from "../model/documentSnapshot";
+
+/** The store's data: the undoable snapshot fields plus view, feature and settings state. */
+export interface EditorFields extends EditorSnapshot {
+  readonly history: UndoHistory<EditorSnapshot>;
+  readonly stepCounter: number;
+  readonly viewZoom: number;
+  readonly cropSession: Feature.CropSession | null;
+  readonly leftPanel: Feature.LeftPanel | null;
+  readonly presets: readonly StylePreset[];
+  readonly historyEntries: readonly HistoryEntry[];
+  readonly currentHistoryEntryId: string | null;
+  readonly captureEnvironment: Feature.CaptureEnvironment | null;
+  readonly globalHotkeyUnavailable: boolean;
+  readonly ocrScanning: boolean;
+  readonly ocrResult: Feature.OcrResult | null;
+  readonly ocrPanelOpen: boolean;
+  readonly ocrRedactGranularity: Feature.OcrRedactGranularity;
+  readonly ocrTextViewMode: Feature.OcrTextViewMode;
+  readonly qrHits: readonly Feature.QrHit[];
+  readonly qrScanning: boolean;
+  readonly imageSearchPending: boolean;
+  readonly lensSearchSession: Feature.LensSearchSession | null;
+  readonly settings: AppSettings;
+  readonly autostartEnabled: boolean;
+  /** Advanced by every image put in place and by reset; late results compare against it. */
+  readonly loadCounter: number;
+}
+
+export interface EditOptions {
+  /** Part of a gesture: the change shows at once and `commitCurrentState` records it at the end. */
+  readonly skipHistory?: boolean;
+}
+
+export interface LayerActions {
+  selectLayer(id: string | null): void;
+  setEditingLayerId(id: string | null): void;
+  addLayer(layer: AnnotationLayer): void;
+  placeStepAt(x: number, y: number): void;
+  resetStepCounter(): void;
+  updateLayer(id: string, patch: LayerPatch, options?: EditOptions): void;
+  moveLayer(id: string, dx: number, dy: number, options?: EditOptions): void;
+  resizeLayer(id: string, width: number, height: number, options?: EditOptions): void;
+  updateLayerText(id: string, text: string, options?: EditOptions): void;
+  toggleLayerVisibility(id: string): void;
+  setAllLayerVisibility(visible: boolean): void;
+  reorderLayer(id: string, targetIndex: number): void;
+  deleteSelected(): void;
+}
+
+export interface ToolActions {
+  setActiveTool(tool: Feature.EditorTool): void;
+  beginCrop(): void;
+  activateRedactionTool(mode: Feature.RedactionMode): void;
+  setActiveColor(colour: string): void;
+  setActiveStrokeWidth(width: number): void;
+  setActiveFontSize(size: number): void;
+  setActiveFontFamily(family: string): void;
+  setActiveFontWeight(weight: Feature.ToolFontWeight): void;
+  setActiveFontStyle(style: FontStyle): void;
+  setActiveTextAlign(align: TextAlign): void;
+  setActiveShapeFillMode(mode: Feature.ShapeFillMode): void;
+}
+
+export interface HistoryActions {
+  undo(): void;
+  redo(): void;
+  commitCurrentState(): void;
+}
+
+export interface FrameActions {
+  setFramePadding(value: number): void;
+  setFrameInset(value: number): void;
+  setBalanceSpacing(flag: boolean): void;
+  setBorderRadius(value: number): void;
+  setShadow(value: number): void;
+  setBackground(id: string, custom?: string | null): void;
+  setAspectRatio(id: string): void;
+  setShowWatermark(flag: boolean): void;
+  setWatermarkText(text: string): void;
+  setWatermarkImage(dataUrl: string | null): void;
+  importWatermarkImageFile(file: File): Promise<void>;
+}
+
+export interface PresetActions {
+  saveCurrentPreset(name: string): void;
+  applyPreset(id: string): void;
+  deletePreset(id: string): void;
+  refreshPresets(): void;
+}
+
+export interface LoadImageOptions {
+  readonly source?: CaptureImageSource;
+  readonly status?: MessageRecord | null;
+}
+
+/** A stored document put back in place, as the screenshot history opens an entry. */
+export interface RestoredDocument {
+  readonly imageDataUrl: string;
+  readonly width: number;
+  readonly height: number;
+  readonly snapshot: DocumentSnapshot;
+  readonly historyEntryId: string | null;
+  readonly status?: MessageRecord | null;
+}
+
+/** Names one load: its image and the `loadCounter` it produced. */
+export type LoadReference = Pick<ImageLoadedEvent, "dataUrl" | "loadCounter">;
+
+export interface DocumentActions {
+  loadImageDataUrl(dataUrl: string, options?: LoadImageOptions): Promise<void>;
+  importImageFile(file: File): Promise<void>;
+  restoreDocument(document: RestoredDocument): void;
+  /**
+   * Records the screenshot-history entry made for a load: the list is replaced, and the entry
+   * becomes the open one only while that load's image is still the one shown.
+   */
+  attachHistoryEntry(load: LoadReference, entryId: string, entries: readonly HistoryEntry[]): void;
+  resetDocument(): void;
+}
+
+export interface SettingsActions {
+  updateSettings(patch: SettingsPatch): Promise<void>;
+}
+
+export type EditorStore = EditorFields &
+  LayerActions &
+  ToolActions &
+  HistoryActions &
+  FrameActions &
+  PresetActions &
+  DocumentActions &
+  SettingsActions;
+
+export type EditorStoreApi = StoreApi<EditorStore>;

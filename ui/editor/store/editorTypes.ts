@@ -1,0 +1,36 @@
+import type { Bounds } from "../model/bounds";
+
+export type EditorTool =
+  | "select"
+  | "crop"
+  | "pen"
+  | "line"
+  | "arrow"
+  | "rect"
+  | "circle"
+  | "text"
+  | "callout"
+  | "step"
+  | "highlight"
+  | "blur"
+  | "blackout"
+  | "noise";
+
+export type { RedactionMode } from "../../settings/settingsModel";
+export type ShapeFillMode = "transparent" | "filled";
+export type ToolFontWeight = "bold" | "normal";
+export type LeftPanel = "history" | "layers";
+export type OcrRedactGranularity = "word" | "sentence";
+export type OcrTextViewMode = "chips" | "plain";
+
+export interface CropSession {
+  readonly active: boolean;
+  readonly bounds: Bounds;
+}
+
+// Records owned by the capture, recognition and image-search features. The store only keeps
+// and clears them; the owning features give them their shapes.
+export type CaptureEnvironment = unknown;
+export type OcrResult = unknown;
+export type QrHit = unknown;
+export type LensSearchSession = unknown;

@@ -1,0 +1,64 @@
+import type { Result } from "../../services/result";
+import type { FrameStyle } from "../model/frameStyle";
+import { frameStyleService } from "../model/frameStyleService";
+import type { FrameActions } from "./editorStoreTypes";
+import { commitChanges, rememberStyle, type StoreContext } from "./storeContext";
+
+interface StyleChangeRules {
+  /** Failures become the status; otherwise they pass silently. */
+  readonly reportsFailure: boolean;
+  /** Success clears the status. */
+  readonly clearsStatus: boolean;
+}
+
+const QUIET: StyleChangeRules = { reportsFailure: false, clearsStatus: false };
+const REPORTED: StyleChangeRules = { reportsFailure: true, clearsStatus: true };
+
+/**
+ * Applies one frame-style change as one undo step. A hand-edited style is no longer a preset,
+ * so the active preset is dropped, and the style is remembered for the next start.
+ */
+function changeStyle(
+  ctx: StoreContext,
+  change: (style: FrameStyle) => Result<FrameStyle>,
+  rules: StyleChangeRules = QUIET,
+): boolean {
+  const changed = change(ctx.get().frameStyle);
+  if (!changed.ok) {
+    if (rules.reportsFailure) ctx.set({ statusMessage: changed.error });
+    return false;
+  }
+  commitChanges(ctx, {
+    frameStyle: changed.data,
+    activePresetId: null,
+    ...(rules.clearsStatus ? { statusMessage: null } : {}),
+  });
+  rememberStyle(ctx, null, changed.data);
+  return true;
+}
+
+export function createFrameActions(ctx: StoreContext): FrameActions {
+  const service = frameStyleService;
+  return {
+    setFramePadding: (value) => void changeStyle(ctx, (style) => service.setPadding(style, value), REPORTED),
+    setFrameInset: (value) => void changeStyle(ctx, (style) => service.setInset(style, value), REPORTED),
+    setBackground: (id, custom) =>
+      void changeStyle(ctx, (style) => service.setBackground(style, id, custom), REPORTED),
+    setBalanceSpacing: (flag) => void changeStyle(ctx, (style) => service.setBalanceSpacing(style, flag)),
+    setBorderRadius: (value) => void changeStyle(ctx, (style) => service.setBorderRadius(style, value)),
+    setShadow: (value) => void changeStyle(ctx, (style) => service.setShadow(style, value)),
+    setAspectRatio: (id) => void changeStyle(ctx, (style) => service.setAspectRatio(style, id)),
+    setShowWatermark: (flag) => void changeStyle(ctx, (style) => service.setShowWatermark(style, flag)),
+    setWatermarkText: (text) => void changeStyle(ctx, (style) => service.setWatermarkText(style, text)),
+    setWatermarkImage: (dataUrl) => void changeStyle(ctx, (style) => service.setWatermarkImage(style, dataUrl)),
+    async importWatermarkImageFile(file) {
+      const prepared = await ctx.deps.prepareImportedImageFile(file);
+      if (!prepared.ok) {
+        ctx.set({ statusMessage: prepared.error });
+        return;
+      }
+      changeStyle(ctx, (style) => service.setWatermarkImage(style, prepared.data));
+      if (!ctx.get().frameStyle.showWatermark) changeStyle(ctx, (style) => service.setShowWatermark(style, true));
+    },
+  };
+}

@@ -1,0 +1,12 @@
+export { applyUiLanguagePreference, i18n, i18nResources, initI18n } from "./catalogue";
+export { formatUserMessage, translateMessage } from "./translate";
+export { EN_MESSAGES, type CatalogueKey } from "./en";
+export {
+  FALLBACK_UI_LANGUAGE,
+  normalizeLanguageTag,
+  readSystemLanguages,
+  resolveUiLanguage,
+  SUPPORTED_UI_LANGUAGES,
+  type UiLanguage,
+} from "./languages";
+export { isUiLanguagePreference } from "../settings/uiLanguage";
