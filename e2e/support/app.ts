@@ -32,7 +32,7 @@ export function makeUserDirs(desktop: Desktop, name: string): UserDirs {
 
 /** The environment a desktop session would give the app, on the private X server and bus. */
 export function appEnvironment(desktop: Desktop, dirs: UserDirs, extra: Record<string, string | undefined> = {}): NodeJS.ProcessEnv {
-  const env: NodeJS.ProcessEnv = {
+  const base: NodeJS.ProcessEnv = {
     PATH: process.env.PATH,
     LANG: "C.UTF-8",
     USER: process.env.USER ?? "root",
@@ -46,11 +46,9 @@ export function appEnvironment(desktop: Desktop, dirs: UserDirs, extra: Record<s
     NO_AT_BRIDGE: "1",
     GSETTINGS_BACKEND: "memory",
   };
-  for (const [key, value] of Object.entries(extra)) {
-    if (value === undefined) delete env[key];
-    else env[key] = value;
-  }
-  return env;
+  // An `undefined` in `extra` removes that variable from the environment.
+  const merged = { ...base, ...extra };
+  return Object.fromEntries(Object.entries(merged).filter(([, value]) => value !== undefined));
 }
 
 export function lockFile(dirs: UserDirs): string {

@@ -27,6 +27,7 @@ function setUp(language: UiLanguage): Promise<unknown> {
     returnEmptyString: true,
     // The resources are in the bundle, so set-up finishes before `init` returns.
     initAsync: false,
+    showSupportNotice: false,
   });
 }
 

@@ -12,6 +12,7 @@ import { createLayerActions } from "./layerActions";
 import type { EditorStoreDeps } from "./ports";
 import { createPresetActions } from "./presetActions";
 import { createSettingsActions } from "./settingsActions";
+import { createStatusActions } from "./statusActions";
 import type { StoreContext } from "./storeContext";
 import { createToolActions } from "./toolActions";
 
@@ -46,6 +47,7 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       ...createFrameActions(ctx),
       ...createPresetActions(ctx),
       ...createDocumentActions(ctx),
+      ...createStatusActions(ctx),
       ...createSettingsActions(ctx),
     };
   });

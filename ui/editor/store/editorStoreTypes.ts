@@ -127,6 +127,11 @@ export interface DocumentActions {
   resetDocument(): void;
 }
 
+export interface StatusActions {
+  /** Shows a message in the status toast, or clears it with null. Not an undo step. */
+  setStatusMessage(message: MessageRecord | null): void;
+}
+
 export interface SettingsActions {
   updateSettings(patch: SettingsPatch): Promise<void>;
 }
@@ -138,6 +143,7 @@ export type EditorStore = EditorFields &
   FrameActions &
   PresetActions &
   DocumentActions &
+  StatusActions &
   SettingsActions;
 
 export type EditorStoreApi = StoreApi<EditorStore>;

@@ -1,0 +1,43 @@
+import { listen, type UnlistenFn } from "./bridge";
+
+export interface MainViewEventHandlers {
+  /** Absent until interactive capture is available; the event is then not subscribed. */
+  onTrayCapture?: () => void;
+  onTrayCaptureDelay?: () => void;
+  onCaptureFinished: (dataUrl: string) => void;
+  onCaptureCancelled: () => void;
+}
+
+function captureDataUrl(payload: unknown): string | undefined {
+  if (typeof payload !== "object" || payload === null) return undefined;
+  const dataUrl = (payload as { dataUrl?: unknown }).dataUrl;
+  return typeof dataUrl === "string" && dataUrl !== "" ? dataUrl : undefined;
+}
+
+/**
+ * Subscribes, in order, to "tray-capture", "tray-capture-delay", "capture-finished" and
+ * "capture-cancelled". The returned function unsubscribes all of them, including any
+ * subscription that completes after it was called. Failures to subscribe are ignored.
+ */
+export function subscribeMainViewEvents(handlers: MainViewEventHandlers): () => void {
+  let disposed = false;
+  const unlisteners: UnlistenFn[] = [];
+  const subscribe = (event: string, handler: (payload: unknown) => void): void => {
+    listen(event, handler).then(
+      (unlisten) => (disposed ? unlisten() : unlisteners.push(unlisten)),
+      () => undefined,
+    );
+  };
+  const { onTrayCapture, onTrayCaptureDelay } = handlers;
+  if (onTrayCapture !== undefined) subscribe("tray-capture", () => onTrayCapture());
+  if (onTrayCaptureDelay !== undefined) subscribe("tray-capture-delay", () => onTrayCaptureDelay());
+  subscribe("capture-finished", (payload) => {
+    const dataUrl = captureDataUrl(payload);
+    if (dataUrl !== undefined) handlers.onCaptureFinished(dataUrl);
+  });
+  subscribe("capture-cancelled", () => handlers.onCaptureCancelled());
+  return () => {
+    disposed = true;
+    for (const unlisten of unlisteners.splice(0)) unlisten();
+  };
+}

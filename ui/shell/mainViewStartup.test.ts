@@ -1,0 +1,74 @@
+import { createTestKit, fakeImage } from "../editor/store/editorStoreTestKit";
+import { emit } from "./bridge";
+import { startMainView } from "./mainViewStartup";
+
+async function settle(): Promise<void> {
+  for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+function startWith(showAppAfterCapture: boolean) {
+  const kit = createTestKit();
+  kit.store.setState({ settings: { ...kit.store.getState().settings, showAppAfterCapture } });
+  const calls: string[] = [];
+  const stop = startMainView({
+    store: kit.store,
+    revealMainWindow: async () => void calls.push("reveal"),
+    syncTrayLabels: async () => void calls.push("tray"),
+  });
+  return { kit, calls, stop };
+}
+
+describe("main view start-up", () => {
+
+  it("syncs the tray labels first and loads a finished capture with its status, then reveals the window", async () => {
+    const { kit, calls, stop } = startWith(true);
+    await settle();
+    await emit("capture-finished", { dataUrl: fakeImage(640, 480) });
+    await settle();
+    const state = kit.store.getState();
+    expect(state.imageDataUrl).toBe(fakeImage(640, 480));
+    expect(state.statusMessage).toEqual({ key: "Screenshot captured" });
+    expect(calls).toEqual(["tray", "reveal"]);
+    stop();
+  });
+
+  it("leaves the window hidden after a capture when showAppAfterCapture is off", async () => {
+    const { kit, calls, stop } = startWith(false);
+    await settle();
+    await emit("capture-finished", { dataUrl: fakeImage(10, 10) });
+    await settle();
+    expect(kit.store.getState().imageNaturalWidth).toBe(10);
+    expect(calls).toEqual(["tray"]);
+    stop();
+  });
+
+  it("reveals the window and clears the status when the overlay is cancelled", async () => {
+    const { kit, calls, stop } = startWith(true);
+    await settle();
+    kit.store.getState().setStatusMessage({ key: "status.select_a_region_on_your_screen" });
+    await emit("capture-cancelled", {});
+    expect(kit.store.getState().statusMessage).toBeNull();
+    expect(calls).toEqual(["tray", "reveal"]);
+    stop();
+  });
+
+  it.each([[null], [{}], [{ dataUrl: 3 }], [{ dataUrl: "" }]])("ignores a capture-finished payload of %j", async (payload) => {
+    const { kit, stop } = startWith(true);
+    await settle();
+    await emit("capture-finished", payload);
+    await settle();
+    expect(kit.store.getState().imageDataUrl).toBeNull();
+    stop();
+  });
+
+  it("stops handling events once the view has gone, also for subscriptions still in flight", async () => {
+    const { kit, calls, stop } = startWith(true);
+    stop(); // before the subscriptions have completed
+    await settle();
+    await emit("capture-finished", { dataUrl: fakeImage(5, 5) });
+    await emit("capture-cancelled", {});
+    await settle();
+    expect(kit.store.getState().imageDataUrl).toBeNull();
+    expect(calls).toEqual(["tray"]);
+  });
+});

@@ -1,0 +1,13 @@
+import { invoke, isDesktopShell } from "./bridge";
+
+/** Shows the editor window and gives it focus; outside the desktop shell it does nothing. */
+export async function revealMainWindow(): Promise<void> {
+  if (!isDesktopShell()) return;
+  for (const request of ["plugin:window|unminimize", "plugin:window|show", "plugin:window|set_focus"]) {
+    try {
+      await invoke(request, { label: "main" });
+    } catch {
+      // Each request is best effort; the next one is still made.
+    }
+  }
+}
