@@ -177,6 +177,20 @@ describe("windows and exit", () => {
   });
 });
 
+describe("storage", () => {
+  it("keeps the pages' local storage under the app data directory across restarts", async () => {
+    const first = await launch("storage");
+    await first.driver.executeScript(`localStorage.setItem("quillframe.e2e", "kept")`);
+    await first.send("quit_app");
+    expect(await first.waitForExit()).toBe(0);
+    await first.stop();
+    expect(existsSync(join(first.dirs.data, "org.quillframe.Quillframe", "webview"))).toBe(true);
+
+    const second = await launch("storage", undefined, first.dirs);
+    expect(await second.driver.executeScript(`return localStorage.getItem("quillframe.e2e")`)).toBe("kept");
+  });
+});
+
 describe("command channel", () => {
   it("refuses unknown commands and malformed arguments with the shell's texts", async () => {
     const app = await launch("channel-errors");

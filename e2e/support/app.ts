@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, chmodSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, chmodSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { Builder, Capabilities, type WebDriver } from "selenium-webdriver";
@@ -103,6 +103,8 @@ export async function launchApp(desktop: Desktop, options: LaunchOptions): Promi
   const dirs = options.dirs ?? makeUserDirs(desktop, options.name);
   const statusFile = join(dirs.home, "exit-status");
   const pidFile = join(dirs.home, "app-pid");
+  rmSync(statusFile, { force: true }); // left by an earlier launch with the same directories
+  rmSync(pidFile, { force: true });
   const env = appEnvironment(desktop, dirs, {
     QUILLFRAME_AUTOMATION: "1",
     QF_APP_BINARY: appBinary,
