@@ -147,9 +147,8 @@ TEST_F(CommandTableTest, AWorkerCommandSeesItsArgumentsAfterTheRequestIsGone) {
 }
 
 TEST_F(CommandTableTest, AWorkerCommandsErrorReachesTheReplyUnchanged) {
-    table_.add_worker("capture_via_system_ui", [](const CommandCall&) -> Result<Json> {
-        return fail("system_screenshot_unavailable");
-    });
+    table_.add_worker("capture_via_system_ui",
+                      [](const CommandCall&) -> Result<Json> { return fail("system_screenshot_unavailable"); });
 
     table_.dispatch(call_of("capture_via_system_ui"), replies_.sink(scheduler_));
     scheduler_.run_workers();
@@ -223,23 +222,37 @@ TEST(CommandArgs, ARefusedArgumentNamesTheCommandTheArgumentAndWhatWasWrong) {
         {"null for string", {{"path", nullptr}}, &decode<std::string>, "path", "expected a string, found null"},
         {"string for boolean", {{"enabled", "yes"}}, &decode<bool>, "enabled", "expected a boolean, found a string"},
         {"integer for boolean", {{"enabled", 1}}, &decode<bool>, "enabled", "expected a boolean, found an integer"},
-        {"fraction for integer", {{"width", 1.5}}, &decode<std::int64_t>, "width", "expected an integer, found a number"},
-        {"string for integer", {{"width", "12"}}, &decode<std::int64_t>, "width", "expected an integer, found a string"},
-        {"integer above the 64-bit range",
-         Json::parse(R"({"width": 9223372036854775808})"),
+        {"fraction for integer",
+         {{"width", 1.5}},
          &decode<std::int64_t>,
          "width",
-         "expected an integer"},
-        {"float far outside the 64-bit range", {{"width", 1e300}}, &decode<std::int64_t>, "width",
+         "expected an integer, found a number"},
+        {"string for integer",
+         {{"width", "12"}},
+         &decode<std::int64_t>,
+         "width",
+         "expected an integer, found a string"},
+        {"integer above the 64-bit range", Json::parse(R"({"width": 9223372036854775808})"), &decode<std::int64_t>,
+         "width", "expected an integer"},
+        {"float far outside the 64-bit range",
+         {{"width", 1e300}},
+         &decode<std::int64_t>,
+         "width",
          "expected an integer, found a number"},
         {"string for number", {{"x", "1"}}, &decode<double>, "x", "expected a number, found a string"},
         {"array for object", {{"bounds", {1, 2}}}, &decode<JsonObject>, "bounds", "expected an object, found an array"},
-        {"string for object", {{"bounds", "0,0,1,1"}}, &decode<JsonObject>, "bounds",
+        {"string for object",
+         {{"bounds", "0,0,1,1"}},
+         &decode<JsonObject>,
+         "bounds",
          "expected an object, found a string"},
         {"args an array", Json::array({1}), &decode<std::string>, "path", "found an array"},
         {"args a string", "path", &decode<std::string>, "path", "found a string"},
         {"args null", nullptr, &decode<std::string>, "path", "found null"},
-        {"optional of wrong type", {{"filename", 3}}, &decode_optional<std::string>, "filename",
+        {"optional of wrong type",
+         {{"filename", 3}},
+         &decode_optional<std::string>,
+         "filename",
          "expected a string, found an integer"},
         {"optional with args not an object", Json::array(), &decode_optional<std::string>, "filename",
          "found an array"},

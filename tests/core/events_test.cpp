@@ -29,8 +29,9 @@ TEST(EventNames, AcceptOnlyKebabCase) {
 class DispatchScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        evaluate("var window = globalThis; var received = null; var injected = false;"
-                 "window.__quillframeEvent = function () { received = JSON.stringify(Array.from(arguments)); };");
+        evaluate(
+            "var window = globalThis; var received = null; var injected = false;"
+            "window.__quillframeEvent = function () { received = JSON.stringify(Array.from(arguments)); };");
     }
 
     /// Evaluates `script` and returns the JSON text of the listener's arguments ("" on a JS error).
@@ -63,7 +64,10 @@ TEST_F(DispatchScriptTest, DeliversAHostilePayloadAsDataWithoutBreakingOutOfTheL
         {"dataUrl", "data:image/png;base64,iVBORw0KGgo="},
         {"quotes", "\"); injected = true; (\"'"},
         {"closing", "</script><script>injected = true</script>"},
-        {"separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c"},
+        {"separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c"},
         {"backslash", "\\\"); injected = true; //"},
         {"nested", {{"list", {1, nullptr, true, "x"}}}},
     };

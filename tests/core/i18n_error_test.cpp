@@ -47,8 +47,8 @@ TEST(ErrWith, EscapesQuotesBackslashesControlsAndUnicodeSoTheTextParsesBack) {
 }
 
 TEST(ErrWith2, RoundTripsBothParametersThroughAJsonParser) {
-    const auto decoded = Ordered::parse(err_with2("errors.upload.sftpConnectFailed", "host", "h\xc3\xb6st \"1\"",
-                                                  "error", "timed out after 30s\\n"));
+    const auto decoded = Ordered::parse(
+        err_with2("errors.upload.sftpConnectFailed", "host", "h\xc3\xb6st \"1\"", "error", "timed out after 30s\\n"));
 
     const Ordered expected = {{"key", "errors.upload.sftpConnectFailed"},
                               {"params", {{"host", "h\xc3\xb6st \"1\""}, {"error", "timed out after 30s\\n"}}}};

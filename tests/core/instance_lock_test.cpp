@@ -36,7 +36,9 @@ std::string describe(const LockOutcome& outcome) {
     return "error: " + std::get<LockError>(outcome).message;
 }
 
-std::string running_as(std::uint32_t pid) { return "already running " + std::to_string(pid); }
+std::string running_as(std::uint32_t pid) {
+    return "already running " + std::to_string(pid);
+}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -208,8 +210,7 @@ TEST_F(InstanceLockTest, WithAnEmptyRuntimeDirTheLockIsTakenInTheTempDirUnderThe
     const ChildReport child = acquire_in_child();
 
     EXPECT_EQ(child.text, "acquired");
-    EXPECT_EQ(read_file(scratch_.path() / "quillframe-lock-test-user-instance.lock"),
-              std::to_string(child.pid) + "\n");
+    EXPECT_EQ(read_file(scratch_.path() / "quillframe-lock-test-user-instance.lock"), std::to_string(child.pid) + "\n");
     EXPECT_FALSE(fs::exists(lock_file()));
 }
 
@@ -327,10 +328,8 @@ struct ReleaseCase {
 
 TEST_F(InstanceLockTest, ReleaseRemovesTheFileOnlyWhileItNamesThisProcess) {
     const ReleaseCase cases[] = {
-        {"untouched", nullptr, true},
-        {"own id with plus and spaces", " +{pid} \n", true},
-        {"another id", "{other}\n", false},
-        {"empty", "", false},
+        {"untouched", nullptr, true},          {"own id with plus and spaces", " +{pid} \n", true},
+        {"another id", "{other}\n", false},    {"empty", "", false},
         {"not a number", "quillframe", false},
     };
     for (const auto& c : cases) {

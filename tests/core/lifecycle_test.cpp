@@ -20,8 +20,8 @@ namespace quillframe {
 namespace {
 
 namespace fs = std::filesystem;
-using test::EnvGuard;
 using test::env_value;
+using test::EnvGuard;
 using test::run_in_child;
 
 struct BackendCase {
@@ -89,7 +89,7 @@ TEST_F(TeardownTest, RunsItsStepsOnlyForTheFirstCaller) {
         if (!acquired()) return std::string("not re-acquired");
         teardown_shortcuts_and_lock();
         return std::string(fs::exists(path) && !TRIGGER_WATCHER_STOP.load() ? "second call did nothing"
-                                                                             : "second call ran the steps again");
+                                                                            : "second call ran the steps again");
     });
 
     EXPECT_EQ(child.text, "second call did nothing");

@@ -16,7 +16,8 @@ TEST(PageUrl, BuildsAnAppUrlThatCarriesTheWindowLabelInTheQuery) {
         {"index.html", "main", "quillframe://app/index.html?label=main"},
         {"/index.html", "main", "quillframe://app/index.html?label=main"},
         {"", "crash-report", "quillframe://app/index.html?label=crash-report"},
-        {"index.html?mode=overlay", "capture-overlay", "quillframe://app/index.html?mode=overlay&label=capture-overlay"},
+        {"index.html?mode=overlay", "capture-overlay",
+         "quillframe://app/index.html?mode=overlay&label=capture-overlay"},
         {"pages/crash.html", "crash-report", "quillframe://app/pages/crash.html?label=crash-report"},
         // The page reads its label from location.search; a label after "#" would be lost.
         {"index.html#/settings", "main", "quillframe://app/index.html?label=main#/settings"},
@@ -33,9 +34,9 @@ TEST(PageUrl, BuildsAnAppUrlThatCarriesTheWindowLabelInTheQuery) {
 }
 
 TEST(PageUrl, RefusesAnythingOutsideTheApp) {
-    for (const char* page : {"http://x", "https://example.com/index.html", "//x", "///x", "../x", "assets/../../x",
-                             "javascript:alert(1)", "data:text/html,hi", "file:///etc/passwd",
-                             "quillframe://app/index.html"}) {
+    for (const char* page :
+         {"http://x", "https://example.com/index.html", "//x", "///x", "../x", "assets/../../x", "javascript:alert(1)",
+          "data:text/html,hi", "file:///etc/passwd", "quillframe://app/index.html"}) {
         SCOPED_TRACE(page);
         const auto url = page_url(page, "main");
 

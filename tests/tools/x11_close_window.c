@@ -5,8 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
-static int title_matches(Display *display, Window window, const char *title) {
-    char *name = NULL;
+static int title_matches(Display* display, Window window, const char* title) {
+    char* name = NULL;
     int matches = 0;
     if (XFetchName(display, window, &name) && name != NULL) {
         matches = strcmp(name, title) == 0;
@@ -15,7 +15,7 @@ static int title_matches(Display *display, Window window, const char *title) {
     return matches;
 }
 
-static void send_delete(Display *display, Window window) {
+static void send_delete(Display* display, Window window) {
     XEvent event;
     memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
@@ -27,12 +27,12 @@ static void send_delete(Display *display, Window window) {
     XSendEvent(display, window, False, NoEventMask, &event);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: %s TITLE\n", argv[0]);
         return 2;
     }
-    Display *display = XOpenDisplay(NULL);
+    Display* display = XOpenDisplay(NULL);
     if (display == NULL) {
         fprintf(stderr, "cannot open display\n");
         return 2;
