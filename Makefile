@@ -25,7 +25,7 @@ lint: deps
 	@scripts/lint.sh
 
 bench: core
-	@scripts/bench.sh
+	@BUILD_DIR=$(BUILD_DIR) scripts/bench.sh
 
 clean:
 	rm -rf build test-output
