@@ -1,6 +1,34 @@
+import { StrictMode, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
+import { initI18n } from "../i18n";
+import type { AppSettings } from "../settings/settingsModel";
+import { settingsService } from "../settings/settingsService";
+import { MainSkeleton } from "./MainSkeleton";
+import { MainViewBoundary } from "./MainViewBoundary";
+import { viewModeFromSearch, type ViewMode } from "./viewMode";
+import "./app.css";
 
+function viewFor(mode: ViewMode, settings: AppSettings): ReactNode {
+  switch (mode) {
+    case "main":
+      return (
+        <MainViewBoundary onCrash={(error) => console.error("quillframe: the main view failed to render", error)}>
+          <MainSkeleton delayMs={settings.delayMs} />
+        </MainViewBoundary>
+      );
+    // The region overlay and the crash report mount here as those views are built.
+    case "overlay":
+    case "crash":
+      return null;
+  }
+}
+
+/** Reads the settings, sets the catalogue up in their language, then renders the page's view. */
 export async function boot(container: HTMLElement | null): Promise<void> {
   if (container === null) return;
-  createRoot(container).render(<main>Quillframe</main>);
+  const mode = viewModeFromSearch(window.location.search);
+  const settings = settingsService.loadWithoutSecrets();
+  await initI18n(settings.uiLanguage);
+  document.documentElement.dataset.view = mode;
+  createRoot(container).render(<StrictMode>{viewFor(mode, settings)}</StrictMode>);
 }
