@@ -10,6 +10,9 @@ APT_PACKAGES=(
   nlohmann-json3-dev libgtest-dev libbenchmark-dev clang-format clang-tidy
   webkit2gtk-driver xvfb xauth libgl1-mesa-dri dbus gnome-keyring libsecret-tools
   xdotool x11-utils imagemagick ca-certificates
+  libglib2.0-bin librsvg2-bin desktop-file-utils
+  libpng-dev x11-xserver-utils python3-gi xdg-user-dirs
+  xclip
 )
 
 missing=()

@@ -1,13 +1,22 @@
 #include "app.h"
 
 #include "app_flags.h"
+#include "commands/export.h"
 #include "commands/instance_lock.h"
 #include "commands/platform.h"
+#include "commands/screen_capture_commands.h"
 #include "lifecycle.h"
+#include "shell/app_icon.h"
 #include "shell/app_paths.h"
+#include "shell/autostart.h"
+#include "shell/clipboard.h"
+#include "shell/dialogs.h"
 #include "shell/env.h"
+#include "shell/image_resources.h"
 #include "shell/opener.h"
 #include "shell/page_guard.h"
+#include "shell/secrets.h"
+#include "shell/tray.h"
 #include "shell/window_services.h"
 
 #include <gtk/gtk.h>
@@ -92,10 +101,18 @@ Application::Application(AppContext context, bool automation)
 
 void Application::register_commands() {
     register_platform_commands(commands_);
+    register_screen_capture_commands(commands_, state_, scheduler_);
     register_window_services(commands_, windows_);
     register_opener_services(commands_);
+    register_image_services(commands_, shared_image_resources());
+    register_clipboard_services(commands_, shared_image_resources());
+    register_dialog_services(commands_, windows_);
+    register_export_commands(commands_);
+    register_autostart_services(commands_);
     events_.register_services(commands_);
     register_process_services();
+    register_tray_commands(commands_, state_);
+    register_secret_commands(commands_);
     commands_.add_main("quit_app", [this](const CommandCall&) -> Result<Json> {
         // Reply first; the loop ends on its next turn.
         scheduler_.run_on_main([this] { exit(0); });
@@ -141,6 +158,9 @@ Status Application::build() {
     windows_.set_view_hook([automation](AppWindow& window) { guard_view(window.view, !automation); });
     windows_.set_close_handler([this](AppWindow& window) { return on_close_requested(window); });
     if (automation) attach_automation();
+    // Without icons the tray has none to show; setup then stops with "missing default window icon".
+    auto icons = install_default_window_icons();
+    if (!icons.ok()) std::fprintf(stderr, "quillframe: %s\n", icons.error().c_str());
     auto main = windows_.create(context_.main_window);
     if (!main.ok()) return fail(main.error());
     return Unit{};
@@ -195,7 +215,31 @@ void Application::attach_automation() {
     });
 }
 
+/// The setup step, once the event loop is ready: the tray and its menu.
+void Application::setup() {
+    auto tray = build_tray(state_, TrayActions{
+                                       .show_main_window = [this] { show_main_window(*this); },
+                                       .emit_capture = [this] { events_.emit("tray-capture"); },
+                                       .emit_capture_delay = [this] { events_.emit("tray-capture-delay"); },
+                                       .quit = [this] { exit(0); },
+                                   });
+    if (!tray.ok()) stop_process(("Quillframe setup failed: " + tray.error()).c_str());
+    if (engine_.automation()) {
+        // Tests find the tray's D-Bus objects under this name.
+        auto bus_name = session_bus_unique_name();
+        std::fprintf(stderr, "quillframe: tray exported on the session bus as %s\n",
+                     bus_name.ok() ? bus_name.value().c_str() : bus_name.error().c_str());
+    }
+}
+
 int Application::run() {
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        +[](gpointer self) -> gboolean {
+            static_cast<Application*>(self)->setup();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
     gtk_main();
     teardown_shortcuts_and_lock();
     return exit_code_;

@@ -47,6 +47,7 @@ public:
 
 private:
     void register_commands();
+    void setup();
     void register_process_services();
     void restart();
     CloseDecision on_close_requested(AppWindow& window);

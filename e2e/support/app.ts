@@ -83,6 +83,8 @@ export interface AppUnderTest {
   dirs: UserDirs;
   env: NodeJS.ProcessEnv;
   pid(): Promise<number>;
+  /** What the app has written to standard error so far. */
+  stderr(): string;
   /** The app's exit status once it has ended, or undefined while it runs. */
   exitStatus(): number | undefined;
   waitForExit(timeoutMs?: number): Promise<number>;
@@ -103,6 +105,7 @@ export async function launchApp(desktop: Desktop, options: LaunchOptions): Promi
   const dirs = options.dirs ?? makeUserDirs(desktop, options.name);
   const statusFile = join(dirs.home, "exit-status");
   const pidFile = join(dirs.home, "app-pid");
+  const stderrFile = join(dirs.home, "app-stderr");
   rmSync(statusFile, { force: true }); // left by an earlier launch with the same directories
   rmSync(pidFile, { force: true });
   const env = appEnvironment(desktop, dirs, {
@@ -110,6 +113,7 @@ export async function launchApp(desktop: Desktop, options: LaunchOptions): Promi
     QF_APP_BINARY: appBinary,
     QF_EXIT_STATUS_FILE: statusFile,
     QF_APP_PID_FILE: pidFile,
+    QF_APP_STDERR_FILE: stderrFile,
     ...options.env,
   });
   const port = await freePort();
@@ -137,6 +141,7 @@ export async function launchApp(desktop: Desktop, options: LaunchOptions): Promi
     dirs,
     env,
     pid: () => waitFor(() => (existsSync(pidFile) ? Number(readFileSync(pidFile, "utf8").trim()) : undefined), "app pid"),
+    stderr: () => (existsSync(stderrFile) ? readFileSync(stderrFile, "utf8") : ""),
     exitStatus,
     waitForExit: (timeoutMs = 15_000) => waitFor(exitStatus, "app exit", timeoutMs),
     invoke: (cmd, args = {}) =>

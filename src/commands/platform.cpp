@@ -1,5 +1,7 @@
 #include "commands/platform.h"
 
+#include "commands/portal_prefs.h"
+#include "shell/app_paths.h"
 #include "shell/command_table.h"
 #include "shell/env.h"
 #include "shell/json.h"
@@ -56,6 +58,31 @@ bool is_wayland_session() {
     return type.has_value() && lower(*type) == "wayland";
 }
 
+CaptureEnvironment get_capture_environment() {
+    CaptureEnvironment environment;
+    environment.desktop = current_desktop();
+    environment.is_wayland = is_wayland_session();
+    if (environment.is_wayland) {
+        auto dir = app_data_dir();
+        environment.screenshot_portal = dir.ok() && load_prefs(dir.value()) ? "granted" : "unknown";
+    } else {
+        environment.screenshot_portal = "unsupported";
+    }
+    environment.tray_may_be_invisible = environment.is_wayland && contains(environment.desktop, "gnome");
+    return environment;
+}
+
+Json capture_environment_json(const CaptureEnvironment& environment) {
+    Json json;
+    json["os"] = environment.os;
+    json["isWayland"] = environment.is_wayland;
+    json["screenRecording"] = environment.screen_recording;
+    json["desktop"] = environment.desktop;
+    json["screenshotPortal"] = environment.screenshot_portal;
+    json["trayMayBeInvisible"] = environment.tray_may_be_invisible;
+    return json;
+}
+
 void restore_orphaned_windows_print_override() {
     const auto path = windows_override_backup_path();
     std::ifstream in(path);
@@ -72,6 +99,9 @@ Status set_windows_print_override_inner(bool /*enabled*/) {
 }
 
 void register_platform_commands(CommandTable& table) {
+    table.add_main("get_capture_environment", [](const CommandCall&) -> Result<Json> {
+        return capture_environment_json(get_capture_environment());
+    });
     table.add_main("open_screen_recording_settings", [](const CommandCall&) -> Result<Json> {
         return fail("errors.platform.screen_recording_settings_are_only_available_on");
     });

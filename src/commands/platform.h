@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/json.h"
 #include "shell/result.h"
 
 #include <string>
@@ -12,6 +13,24 @@ class CommandTable;
 std::string current_desktop();
 bool is_gnome_desktop();
 bool is_wayland_session();
+
+/// What the UI reads before every capture.
+struct CaptureEnvironment {
+    std::string os = "linux";
+    bool is_wayland = false;
+    std::string screen_recording = "unsupported";
+    std::string desktop;
+    /// "granted" when the last portal capture was allowed, "unknown" when not (or never asked),
+    /// "unsupported" off Wayland.
+    std::string screenshot_portal;
+    bool tray_may_be_invisible = false;
+};
+
+/// Reads the environment and the cached portal permission; cheap enough for the event loop.
+CaptureEnvironment get_capture_environment();
+
+/// `{os, isWayland, screenRecording, desktop, screenshotPortal, trayMayBeInvisible}`.
+Json capture_environment_json(const CaptureEnvironment& environment);
 
 /// Removes a stale backup of the Windows Print Screen override; nothing else on Linux.
 void restore_orphaned_windows_print_override();

@@ -4,6 +4,7 @@
 #include "shell/windows.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace quillframe {
 
@@ -173,7 +174,57 @@ void register_flags(CommandTable& table, WindowManager& windows) {
     });
 }
 
+MonitorGeometry read_monitor(GdkMonitor* monitor) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const char* model = gdk_monitor_get_model(monitor);
+    return MonitorGeometry{model != nullptr ? model : "",
+                           area.x,
+                           area.y,
+                           area.width,
+                           area.height,
+                           gdk_monitor_get_scale_factor(monitor),
+                           gdk_monitor_is_primary(monitor) != FALSE};
+}
+
+/// The monitor showing most of the window; before the window is realised, the primary one.
+GdkMonitor* monitor_of(const AppWindow& window, GdkDisplay* display) {
+    if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window.window))) {
+        return gdk_display_get_monitor_at_window(display, surface);
+    }
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    return primary != nullptr ? primary : gdk_display_get_monitor(display, 0);
+}
+
+void register_monitors(CommandTable& table, WindowManager& windows) {
+    table.add_main("plugin:window|available_monitors", [](const CommandCall&) -> Result<Json> {
+        Json list = Json::array();
+        GdkDisplay* display = gdk_display_get_default();
+        if (display == nullptr) return list;
+        const int count = gdk_display_get_n_monitors(display);
+        for (int index = 0; index < count; ++index) {
+            if (GdkMonitor* monitor = gdk_display_get_monitor(display, index)) {
+                list.push_back(monitor_json(read_monitor(monitor)));
+            }
+        }
+        return list;
+    });
+    add_window_action(table, windows, "current_monitor", [](AppWindow& w, const CommandCall&) -> Result<Json> {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = display != nullptr ? monitor_of(w, display) : nullptr;
+        if (monitor == nullptr) return Json(nullptr);
+        return monitor_json(read_monitor(monitor));
+    });
+}
+
 }  // namespace
+
+Json monitor_json(const MonitorGeometry& monitor) {
+    const std::int64_t scale = monitor.scale > 0 ? monitor.scale : 1;
+    return Json{{"name", monitor.name},           {"x", monitor.x * scale},           {"y", monitor.y * scale},
+                {"width", monitor.width * scale}, {"height", monitor.height * scale}, {"scaleFactor", scale},
+                {"isPrimary", monitor.primary}};
+}
 
 void register_window_services(CommandTable& table, WindowManager& windows) {
     table.add_main("plugin:window|create", [&windows](const CommandCall& call) -> Result<Json> {
@@ -193,6 +244,7 @@ void register_window_services(CommandTable& table, WindowManager& windows) {
     register_visibility(table, windows);
     register_geometry(table, windows);
     register_flags(table, windows);
+    register_monitors(table, windows);
 }
 
 }  // namespace quillframe

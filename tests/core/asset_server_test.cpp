@@ -24,6 +24,7 @@ TEST(AssetPathForUri, MapsAppUrisToAssetPathsAndRefusesEverythingElse) {
         {"quillframe://app/tessdata/eng.traineddata.gz", "tessdata/eng.traineddata.gz"},
         {"quillframe://app/../etc/passwd", ""},
         {"quillframe://app/assets/../../secret", ""},
+        {"quillframe://app/assets/..", ""},
         {"quillframe://app/assets\\..\\x", ""},
         {"quillframe://other/index.html", ""},
         {"quillframe://apple/index.html", ""},

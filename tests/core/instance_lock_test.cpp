@@ -2,16 +2,15 @@
 
 #include "child_process.h"
 #include "env_guard.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +26,7 @@ namespace fs = std::filesystem;
 using test::ChildReport;
 using test::EnvGuard;
 using test::run_in_child;
+using test::ScratchDir;
 
 std::string describe(const LockOutcome& outcome) {
     if (std::holds_alternative<LockAcquired>(outcome)) return "acquired";
@@ -61,26 +61,6 @@ std::string with_ids(std::string text, pid_t pid) {
     }
     return text;
 }
-
-/// A fresh directory under /tmp, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "quillframe-lock-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 /// Another program holding the lock from inside this process: its own open file description
 /// carries the flock, which conflicts with every other open() of the file.

@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "commands/instance_lock.h"
 #include "env_guard.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,20 +61,11 @@ TEST(EnsureLinuxTrayGdkBackend, SelectsX11OnlyOnWaylandWhenTheUserChoseNoBackend
 /// The teardown flag and the held lock are process-wide, so each scenario runs in its own child.
 class TeardownTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillframe-teardown-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        env_.set("XDG_RUNTIME_DIR", dir_.string());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    void SetUp() override { env_.set("XDG_RUNTIME_DIR", dir_.path().string()); }
 
     [[nodiscard]] fs::path lock_file() const { return dir_ / "quillframe.instance.lock"; }
 
-    fs::path dir_;
+    test::ScratchDir dir_;
     EnvGuard env_{"XDG_RUNTIME_DIR"};
 };
 

@@ -1,23 +1,24 @@
 import { StrictMode, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
+import { OverlayView } from "../capture";
 import { initI18n } from "../i18n";
-import type { AppSettings } from "../settings/settingsModel";
 import { settingsService } from "../settings/settingsService";
-import { MainSkeleton } from "./MainSkeleton";
+import { MainView } from "./MainView";
 import { MainViewBoundary } from "./MainViewBoundary";
 import { viewModeFromSearch, type ViewMode } from "./viewMode";
 import "./app.css";
 
-function viewFor(mode: ViewMode, settings: AppSettings): ReactNode {
+function viewFor(mode: ViewMode): ReactNode {
   switch (mode) {
     case "main":
       return (
         <MainViewBoundary onCrash={(error) => console.error("quillframe: the main view failed to render", error)}>
-          <MainSkeleton delayMs={settings.delayMs} />
+          <MainView />
         </MainViewBoundary>
       );
-    // The region overlay and the crash report mount here as those views are built.
     case "overlay":
+      return <OverlayView />;
+    // The crash report mounts here once that view is built.
     case "crash":
       return null;
   }
@@ -30,5 +31,5 @@ export async function boot(container: HTMLElement | null): Promise<void> {
   const settings = settingsService.loadWithoutSecrets();
   await initI18n(settings.uiLanguage);
   document.documentElement.dataset.view = mode;
-  createRoot(container).render(<StrictMode>{viewFor(mode, settings)}</StrictMode>);
+  createRoot(container).render(<StrictMode>{viewFor(mode)}</StrictMode>);
 }

@@ -61,6 +61,23 @@ describe("main view start-up", () => {
     stop();
   });
 
+  it("starts an interactive capture on tray-capture and a delayed one on tray-capture-delay", async () => {
+    const { kit, stop } = startWith(true);
+    const started: string[] = [];
+    kit.store.setState({
+      startInteractiveCapture: async () => void started.push("now"),
+      captureDelayed: async () => void started.push("delayed"),
+    });
+    await settle();
+    await emit("tray-capture", null);
+    await emit("tray-capture-delay", null);
+    await emit("tray-capture", null);
+    expect(started).toEqual(["now", "delayed", "now"]);
+    stop();
+    await emit("tray-capture", null);
+    expect(started).toHaveLength(3);
+  });
+
   it("stops handling events once the view has gone, also for subscriptions still in flight", async () => {
     const { kit, calls, stop } = startWith(true);
     stop(); // before the subscriptions have completed

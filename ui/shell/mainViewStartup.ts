@@ -15,6 +15,8 @@ export interface MainViewStartupDeps {
 export function startMainView(deps: MainViewStartupDeps): () => void {
   void (deps.syncTrayLabels ?? syncTrayLabels)();
   return subscribeMainViewEvents({
+    onTrayCapture: () => void deps.store.getState().startInteractiveCapture(),
+    onTrayCaptureDelay: () => void deps.store.getState().captureDelayed(),
     onCaptureFinished: (dataUrl) => {
       void deps.store
         .getState()

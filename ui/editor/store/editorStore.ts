@@ -1,20 +1,25 @@
 import { createStore } from "zustand/vanilla";
 import { layerService as pageLayerService } from "../model/layerService";
 import { createPresetService } from "../model/presetService";
+import { createCaptureActions } from "./captureActions";
 import { createDocumentActions } from "./documentActions";
 import { createStartFields } from "./editorState";
 import type { EditorFields, EditorStore, EditorStoreApi } from "./editorStoreTypes";
+import { createAutostartActions } from "./autostartActions";
 import { createFrameActions } from "./frameActions";
 import { createHistoryActions } from "./historyActions";
+import { createHistoryEntryActions } from "./historyEntryActions";
 import { createHistoryLinks } from "./historyLinks";
 import { installHistorySync } from "./historySync";
 import { createLayerActions } from "./layerActions";
+import { createOutputActions } from "./outputActions";
 import type { EditorStoreDeps } from "./ports";
 import { createPresetActions } from "./presetActions";
 import { createSettingsActions } from "./settingsActions";
 import { createStatusActions } from "./statusActions";
 import type { StoreContext } from "./storeContext";
 import { createToolActions } from "./toolActions";
+import { createZoomActions } from "./zoomActions";
 
 /**
  * The editor window's one store: document, tool settings, undo history and feature state.
@@ -48,7 +53,12 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       ...createPresetActions(ctx),
       ...createDocumentActions(ctx),
       ...createStatusActions(ctx),
+      ...createCaptureActions(ctx),
+      ...createZoomActions(ctx),
       ...createSettingsActions(ctx),
+      ...createOutputActions(ctx),
+      ...createHistoryEntryActions(ctx),
+      ...createAutostartActions(ctx),
     };
   });
   if (deps.history !== undefined) installHistorySync(store, deps.history);

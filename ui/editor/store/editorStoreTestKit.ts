@@ -1,3 +1,4 @@
+import { DEFAULT_CAPTURE_ENVIRONMENT } from "../../capture/captureEnvironment";
 import { fail, ok, type Result } from "../../services/result";
 import type { DocumentSnapshot } from "../model/documentSnapshot";
 import { DEFAULT_FRAME_STYLE } from "../model/frameStyle";
@@ -7,7 +8,7 @@ import { createLayerService, type LayerService } from "../model/layerService";
 import { createEditorStore } from "./editorStore";
 import type { EditorStoreApi } from "./editorStoreTypes";
 import { cloneDefaults } from "../../settings/settingsModel";
-import type { AppSettings, EditorStoreDeps, HistoryEntry, ImageSize, SettingsPatch, SettingsPort } from "./ports";
+import type { AppSettings, CapturePort, EditorStoreDeps, HistoryEntry, ImageSize, SettingsPatch, SettingsPort } from "./ports";
 
 /** A data URL the fake decoder understands: it carries the image size in its payload. */
 export function fakeImage(width: number, height: number, tag = ""): string {
@@ -37,6 +38,15 @@ export function fakeSettingsPort(stored: Partial<AppSettings> = {}) {
   return port;
 }
 
+/** A capture port for tests that do not capture: the default session, and no capture at all. */
+export function idleCapturePort(): CapturePort {
+  return {
+    getCaptureEnvironment: async () => ok(DEFAULT_CAPTURE_ENVIRONMENT),
+    startFullscreenCapture: async () => fail("no capture in this test"),
+    revealMainWindow: async () => undefined,
+  };
+}
+
 export interface TestKit {
   readonly store: EditorStoreApi;
   readonly layers: LayerService;
@@ -55,6 +65,7 @@ export function createTestKit(overrides: Partial<EditorStoreDeps> = {}): TestKit
     cancelClipboardClear: () => undefined,
     decodeImage: decodeFakeImage,
     prepareImportedImageFile: async () => fail("errors.image_file_is_empty"),
+    capture: idleCapturePort(),
     layerService: layers,
     now: () => 1_700_000_000_000,
     ...overrides,

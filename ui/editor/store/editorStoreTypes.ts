@@ -132,8 +132,47 @@ export interface StatusActions {
   setStatusMessage(message: MessageRecord | null): void;
 }
 
+export interface ZoomActions {
+  zoomIn(): void;
+  zoomOut(): void;
+  zoomReset(): void;
+  /** Ctrl or Cmd + wheel: a positive delta zooms out a step, a negative one in, 0 does nothing. */
+  zoomByScroll(deltaY: number): void;
+}
+
+export interface CaptureActions {
+  /** Takes the desktop and opens the region overlay, or loads the system tool's image. */
+  startInteractiveCapture(): Promise<void>;
+  /** The same after the configured delay, announced in the status. */
+  captureDelayed(): Promise<void>;
+  /** Reads the session description into `captureEnvironment`; a failure becomes the status. */
+  refreshCaptureEnvironment(): Promise<void>;
+}
+
 export interface SettingsActions {
   updateSettings(patch: SettingsPatch): Promise<void>;
+}
+
+/** Copy, save and print the flattened image. */
+export interface OutputActions {
+  copyExport(): Promise<void>;
+  saveExport(): Promise<void>;
+  printExport(): Promise<void>;
+}
+
+/** The screenshot-history panel. */
+export interface HistoryEntryActions {
+  refreshHistory(): void;
+  openHistoryFolder(): Promise<void>;
+  loadHistoryEntry(id: string): Promise<void>;
+  removeHistoryEntry(id: string): void;
+  removeHistoryEntries(ids: readonly string[]): void;
+  clearHistory(): void;
+}
+
+export interface AutostartActions {
+  refreshAutostart(): Promise<void>;
+  setAutostart(enabled: boolean): Promise<void>;
 }
 
 export type EditorStore = EditorFields &
@@ -144,6 +183,11 @@ export type EditorStore = EditorFields &
   PresetActions &
   DocumentActions &
   StatusActions &
-  SettingsActions;
+  CaptureActions &
+  ZoomActions &
+  SettingsActions &
+  OutputActions &
+  HistoryEntryActions &
+  AutostartActions;
 
 export type EditorStoreApi = StoreApi<EditorStore>;

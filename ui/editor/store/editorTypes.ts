@@ -28,9 +28,10 @@ export interface CropSession {
   readonly bounds: Bounds;
 }
 
-// Records owned by the capture, recognition and image-search features. The store only keeps
-// and clears them; the owning features give them their shapes.
-export type CaptureEnvironment = unknown;
+export type { CaptureEnvironment } from "../../capture/captureEnvironment";
+
+// Records owned by the recognition and image-search features. The store only keeps and
+// clears them; the owning features give them their shapes.
 export type OcrResult = unknown;
 export type QrHit = unknown;
 export type LensSearchSession = unknown;

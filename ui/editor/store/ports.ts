@@ -1,9 +1,14 @@
+import type { CaptureEnvironment } from "../../capture/captureEnvironment";
+import type { CaptureStartOptions, CaptureStartResult } from "../../capture/captureStart";
 import type { Result } from "../../services/result";
 import type { AppSettings, CaptureImageSource, RedactionMode, SettingsPatch } from "../../settings/settingsModel";
 import type { SettingsService } from "../../settings/settingsService";
 import type { DocumentSnapshot } from "../model/documentSnapshot";
 import type { KeyValueStorage } from "../model/keyValueStorage";
 import type { LayerService } from "../model/layerService";
+import type { HistoryEntry } from "../../output/historyEntry";
+import type { AnnotationLayer } from "../model/annotationLayer";
+import type { FrameStyle } from "../model/frameStyle";
 import type { EditorStoreApi } from "./editorStoreTypes";
 
 export type { AppSettings, CaptureImageSource, SettingsPatch };
@@ -16,17 +21,7 @@ export interface ImageSize {
   readonly height: number;
 }
 
-/** One screenshot-history entry as the history list keeps it. */
-export interface HistoryEntry {
-  readonly id: string;
-  readonly createdAt: number;
-  readonly thumbnailDataUrl: string;
-  readonly imagePath: string | null;
-  readonly imageDataUrl: string | null;
-  readonly width: number;
-  readonly height: number;
-  readonly snapshot: DocumentSnapshot;
-}
+export type { HistoryEntry } from "../../output/historyEntry";
 
 /** The screenshot-history list operations the store calls. */
 export interface HistoryEntriesPort {
@@ -58,6 +53,52 @@ export interface EditorFeatureHooks {
   readonly startRedactionScan?: (mode: RedactionMode, store: EditorStoreApi) => void | Promise<void>;
 }
 
+/** The capture services the capture actions drive (the main window's side of a capture). */
+export interface CapturePort {
+  getCaptureEnvironment(): Promise<Result<CaptureEnvironment>>;
+  startFullscreenCapture(options: CaptureStartOptions): Promise<Result<CaptureStartResult>>;
+  revealMainWindow(): Promise<void>;
+}
+
+/** The history list operations behind the history panel's actions. */
+export interface HistoryRecordsPort {
+  getById(id: string, entries: readonly HistoryEntry[]): Result<HistoryEntry>;
+  remove(id: string, entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]>;
+  removeMany(ids: readonly string[], entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]>;
+  clearAll(): Result<readonly HistoryEntry[]>;
+}
+
+/** The history folder's files, as the history panel reaches them. */
+export interface HistoryFilesPort {
+  /** The entry's unedited image as a data URL, from its file or from the kept data URL. */
+  loadOriginalScreenshot(path: string | null, fallbackDataUrl: string | null): Promise<Result<string>>;
+  openHistoryFolder(): Promise<Result<true>>;
+}
+
+/** What a flattened export is made of: the image, its size, the frame and the layers (bottom first). */
+export interface ExportRequest {
+  readonly imageDataUrl: string | null;
+  readonly imageNaturalWidth: number;
+  readonly imageNaturalHeight: number;
+  readonly frameStyle: FrameStyle;
+  readonly layers: readonly AnnotationLayer[];
+}
+
+/** Takes a flattened PNG data URL out of the program. */
+export interface OutputPort {
+  /** Copies the image; with `ephemeral`, the clipboard is cleared after a minute if still ours. */
+  copyImage(dataUrl: string, ephemeral: boolean): Promise<Result<{ readonly willClear: boolean }>>;
+  /** Asks where to save (suggesting the name) and writes the PNG; cancelling fails with "Save cancelled". */
+  saveImage(dataUrl: string, suggestedName: string): Promise<Result<string>>;
+  printImage(dataUrl: string): Promise<Result<true>>;
+}
+
+/** Start at login, through the shell. */
+export interface AutostartPort {
+  getStatus(): Promise<Result<boolean>>;
+  setEnabled(enabled: boolean): Promise<Result<boolean>>;
+}
+
 /** Everything the editor store needs from outside itself; the real modules are wired in one place. */
 export interface EditorStoreDeps {
   readonly storage: KeyValueStorage;
@@ -70,7 +111,14 @@ export interface EditorStoreDeps {
   readonly decodeImage: (dataUrl: string) => Promise<Result<ImageSize>>;
   /** Validates an image file and turns it into a PNG data URL. */
   readonly prepareImportedImageFile: (file: File) => Promise<Result<string>>;
+  readonly capture: CapturePort;
   readonly history?: HistoryEntriesPort;
+  readonly historyRecords?: HistoryRecordsPort;
+  readonly historyFiles?: HistoryFilesPort;
+  /** Flattens an image with its frame and layers into a PNG data URL. */
+  readonly exportPng?: (request: ExportRequest) => Promise<Result<string>>;
+  readonly output?: OutputPort;
+  readonly autostart?: AutostartPort;
   readonly hooks?: EditorFeatureHooks;
   readonly layerService?: LayerService;
   readonly now?: () => number;

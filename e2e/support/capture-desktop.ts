@@ -1,0 +1,115 @@
+import { execFile, spawn, type ChildProcess } from "node:child_process";
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import type { Readable } from "node:stream";
+import { promisify } from "node:util";
+import type { Desktop } from "./desktop";
+import { stopProcess } from "./desktop";
+import type { RgbaImage } from "./capture-images";
+import { buildDir, repoRoot } from "./paths";
+
+const run = promisify(execFile);
+
+export const paintRootTool = resolve(buildDir, "tests/core/x11-paint-root");
+export const portalPeerScript = resolve(repoRoot, "tests/peers/portal_peer.py");
+
+function firstLine(stream: Readable, what: string, timeoutMs = 10_000): Promise<string> {
+  return new Promise((done, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error(`${what} did not start in ${timeoutMs} ms`)), timeoutMs);
+    stream.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      const end = text.indexOf("\n");
+      if (end >= 0) {
+        clearTimeout(timer);
+        done(text.slice(0, end).trim());
+      }
+    });
+    stream.on("end", () => {
+      clearTimeout(timer);
+      reject(new Error(`${what} exited before it was ready`));
+    });
+  });
+}
+
+/**
+ * A private X server of a chosen size and a private session bus. The server runs with -noreset,
+ * so a picture painted on the root window and monitors set with `xrandr --setmonitor` stay when
+ * the client that made them disconnects.
+ */
+export async function startCaptureDesktop(width: number, height: number): Promise<Desktop> {
+  const root = mkdtempSync(join(tmpdir(), "qf-capture-e2e-"));
+  const runtime = join(root, "dbus");
+  mkdirSync(runtime, { recursive: true });
+  chmodSync(runtime, 0o700);
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const displayNumber = await firstLine(xvfb.stdio[3] as Readable, "Xvfb");
+  const dbus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1", `--address=unix:path=${join(runtime, "bus")}`], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const dbusAddress = await firstLine(dbus.stdout as Readable, "dbus-daemon");
+  return {
+    display: `:${displayNumber}`,
+    dbusAddress,
+    root,
+    async stop() {
+      await stopProcess(dbus);
+      await stopProcess(xvfb);
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Makes `image` the root window's background. */
+export async function paintRoot(desktop: Desktop, image: RgbaImage): Promise<void> {
+  const file = join(desktop.root, "root.rgba");
+  writeFileSync(file, image.data);
+  await run(paintRootTool, [String(image.width), String(image.height), file], { env: { ...process.env, DISPLAY: desktop.display } });
+}
+
+/** Runs xrandr against the desktop's X server. */
+export async function xrandr(desktop: Desktop, args: string[]): Promise<string> {
+  const { stdout } = await run("xrandr", args, { env: { ...process.env, DISPLAY: desktop.display } });
+  return stdout;
+}
+
+/**
+ * The screenshot portal test peer (tests/peers/portal_peer.py) on the desktop's bus. It stands in
+ * for xdg-desktop-portal, which cannot run here (it needs a compositor and a desktop backend), and
+ * speaks the same org.freedesktop.portal.Screenshot interface.
+ */
+export interface PortalPeer {
+  setAnswer(mode: "success" | "cancel" | "fail" | "error" | "silent", uri?: string, delayMs?: number): Promise<void>;
+  requests(): Promise<Array<{ options: Record<string, unknown>; closed: boolean }>>;
+  stop(): Promise<void>;
+}
+
+async function control(desktop: Desktop, method: string, args: string[]): Promise<string> {
+  const { stdout } = await run(
+    "gdbus",
+    ["call", "--session", "--dest", "org.quillframe.test.Portal", "--object-path", "/org/quillframe/test", "--method", `org.quillframe.test.PortalControl.${method}`, ...args],
+    { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: desktop.dbusAddress } },
+  );
+  return stdout;
+}
+
+export async function startPortalPeer(desktop: Desktop): Promise<PortalPeer> {
+  const peer: ChildProcess = spawn("/usr/bin/python3", [portalPeerScript, desktop.dbusAddress], { stdio: ["ignore", "pipe", "inherit"] });
+  const ready = await firstLine(peer.stdout as Readable, "portal peer");
+  if (ready !== "ready") throw new Error(`portal peer said ${ready}`);
+  return {
+    async setAnswer(mode, uri = "", delayMs = 0) {
+      await control(desktop, "SetAnswer", [mode, uri, String(delayMs)]);
+    },
+    async requests() {
+      const reply = await control(desktop, "Requests", []);
+      // gdbus prints a GVariant tuple holding one string: ('[...]',)
+      const text = reply.trim().replace(/^\('/, "").replace(/',\)$/, "");
+      return JSON.parse(text) as Array<{ options: Record<string, unknown>; closed: boolean }>;
+    },
+    stop: () => stopProcess(peer),
+  };
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "commands/rgba_image.h"
+#include "commands/screen_source.h"
+#include "commands/virtual_desktop.h"
+#include "shell/json.h"
+#include "shell/result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillframe {
+
+class CommandTable;
+
+/// The `bounds` argument of `capture_region`: pixels of the full captured image.
+struct RegionBounds {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// The whole desktop as RGBA: from the screenshot portal on Wayland, else stitched from the X11
+/// monitors. Blocks; run it on a worker thread.
+Result<RgbaImage> capture_full_image();
+
+/// `capture_full`: the PNG payload of the whole desktop.
+Result<std::string> capture_full();
+
+/// `capture_region`: the PNG payload of `bounds` cut from the whole desktop.
+Result<std::string> capture_region(const RegionBounds& bounds);
+
+/// The part of a `width` × `height` image that `bounds` covers; empty when it lies wholly outside.
+PixelRect region_crop_rect(const RegionBounds& bounds, std::uint32_t width, std::uint32_t height);
+
+/// Decodes the `bounds` object; errors name the command and the member, like the shell's.
+Result<RegionBounds> parse_region_bounds(const Json& bounds, const std::string& command);
+
+Result<std::vector<MonitorInfo>> list_monitors();
+Result<VirtualDesktopBounds> get_virtual_desktop_bounds();
+
+/// `MonitorInfo` as the UI reads it: id, name, x, y, width, height, isPrimary, scaleFactor.
+Json monitor_info_json(const MonitorInfo& monitor);
+/// `VirtualDesktopBounds` as the UI reads it: x, y, width, height.
+Json bounds_json(const VirtualDesktopBounds& bounds);
+
+/// capture_full and capture_region (worker); list_monitors and get_virtual_desktop_bounds (main).
+void register_capture_commands(CommandTable& table);
+
+}  // namespace quillframe

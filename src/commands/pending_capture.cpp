@@ -1,0 +1,118 @@
+#include "commands/pending_capture.h"
+
+#include "commands/image_decoder.h"
+#include "i18n_error.h"
+#include "shell/base64.h"
+#include "shell/command_table.h"
+#include "shell/shared_state.h"
+
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace quillframe {
+
+namespace {
+
+constexpr const char* kLockFailed = "Failed to lock capture state";
+
+std::string_view trim_white_space(std::string_view text) {
+    constexpr std::string_view kWhite = " \t\n\r\f\v";
+    const auto first = text.find_first_not_of(kWhite);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(kWhite);
+    return text.substr(first, last - first + 1);
+}
+
+/// Runs `body` with the slot locked; a lock that cannot be taken is "Failed to lock capture state".
+template <typename Body>
+auto with_slot(PendingCapture& slot, Body body) -> decltype(body(slot.payload)) {
+    try {
+        std::lock_guard guard(slot.mutex);
+        return body(slot.payload);
+    } catch (const std::system_error&) {
+        return fail(kLockFailed);
+    }
+}
+
+Result<Json> reply_set(const Result<PendingCapturePayload>& stored) {
+    if (!stored.ok()) return fail(stored.error());
+    return pending_capture_json(stored.value());
+}
+
+}  // namespace
+
+Result<PendingCapturePayload> validate_pending_capture(const std::string& png_base64) {
+    const std::string_view trimmed = trim_white_space(png_base64);
+    if (trimmed.empty()) return fail("errors.capture_payload_is_empty");
+    auto bytes = base64_decode(trimmed);
+    if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
+    auto image = decode_image(bytes.value());
+    if (!image.ok()) return fail(image.error());
+    return PendingCapturePayload{png_base64, image.value().width, image.value().height};
+}
+
+Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload) {
+    return with_slot(slot, [&](std::optional<PendingCapturePayload>& stored) -> Result<PendingCapturePayload> {
+        stored = payload;
+        return std::move(payload);
+    });
+}
+
+Result<std::optional<PendingCapturePayload>> get_pending_capture(PendingCapture& slot) {
+    return with_slot(slot,
+                     [](std::optional<PendingCapturePayload>& stored) -> Result<std::optional<PendingCapturePayload>> {
+                         return stored;
+                     });
+}
+
+Status clear_pending_capture(PendingCapture& slot) {
+    return with_slot(slot, [](std::optional<PendingCapturePayload>& stored) -> Status {
+        stored.reset();
+        return Unit{};
+    });
+}
+
+Json pending_capture_json(const PendingCapturePayload& payload) {
+    Json json;
+    json["pngBase64"] = payload.png_base64;
+    json["width"] = payload.width;
+    json["height"] = payload.height;
+    return json;
+}
+
+void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler) {
+    state.manage(std::make_shared<PendingCapture>());
+    std::shared_ptr<PendingCapture> slot = state.get<PendingCapture>();
+
+    // Decoding a desktop-sized PNG takes tens of milliseconds: it runs on a worker so the event
+    // loop stays responsive, and the reply comes back on the main thread.
+    table.add_async("set_pending_capture", [slot, &scheduler](const CommandCall& call, Reply reply) {
+        auto text = call.arg<std::string>("pngBase64");
+        if (!text.ok()) {
+            reply(fail(text.error()));
+            return;
+        }
+        auto shared_reply = std::make_shared<Reply>(std::move(reply));
+        scheduler.run_on_worker([slot, &scheduler, shared_reply, png = std::move(text).value()] {
+            auto validated = validate_pending_capture(png);
+            auto outcome = std::make_shared<Result<Json>>(
+                validated.ok() ? reply_set(set_pending_capture(*slot, std::move(validated).value()))
+                               : Result<Json>(fail(validated.error())));
+            scheduler.run_on_main([shared_reply, outcome] { (*shared_reply)(std::move(*outcome)); });
+        });
+    });
+    table.add_main("get_pending_capture", [slot](const CommandCall&) -> Result<Json> {
+        auto stored = get_pending_capture(*slot);
+        if (!stored.ok()) return fail(stored.error());
+        if (!stored.value().has_value()) return Json(nullptr);
+        return pending_capture_json(*stored.value());
+    });
+    table.add_main("clear_pending_capture", [slot](const CommandCall&) -> Result<Json> {
+        auto cleared = clear_pending_capture(*slot);
+        if (!cleared.ok()) return fail(cleared.error());
+        return Json(nullptr);
+    });
+}
+
+}  // namespace quillframe

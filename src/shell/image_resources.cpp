@@ -1,0 +1,146 @@
+#include "shell/image_resources.h"
+
+#include "shell/base64.h"
+#include "shell/command_table.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace quillframe {
+
+namespace {
+
+Result<std::uint32_t> resource_id(const CommandCall& call) {
+    auto rid = call.arg<std::int64_t>("rid");
+    if (!rid.ok()) return Error{rid.error()};
+    if (rid.value() <= 0 || rid.value() > std::numeric_limits<std::uint32_t>::max()) {
+        return fail("Unknown image resource " + std::to_string(rid.value()));
+    }
+    return static_cast<std::uint32_t>(rid.value());
+}
+
+Result<GObjectPtr<GdkPixbuf>> resource(const ImageResources& images, const CommandCall& call) {
+    auto rid = resource_id(call);
+    if (!rid.ok()) return Error{rid.error()};
+    auto image = images.get(rid.value());
+    if (!image) return fail("Unknown image resource " + std::to_string(rid.value()));
+    return image;
+}
+
+Result<GObjectPtr<GdkPixbuf>> decode(std::span<const std::uint8_t> bytes) {
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    GError* error = nullptr;
+    const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
+    // Close in every case: a loader finalised while open complains on stderr.
+    GError* close_error = nullptr;
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &close_error : nullptr);
+    if (!written || !closed) {
+        GError* reported = error != nullptr ? error : close_error;
+        std::string text = reported != nullptr ? reported->message : "The image could not be decoded";
+        if (error != nullptr) g_error_free(error);
+        if (close_error != nullptr) g_error_free(close_error);
+        return fail(text);
+    }
+    GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (image == nullptr) return fail("The image could not be decoded");
+    return GObjectPtr<GdkPixbuf>::ref(image);
+}
+
+}  // namespace
+
+Result<std::uint32_t> ImageResources::add_encoded(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return fail("The image bytes are empty");
+    auto image = decode(bytes);
+    if (!image.ok()) return Error{image.error()};
+    return add(std::move(image).value());
+}
+
+std::uint32_t ImageResources::add(GObjectPtr<GdkPixbuf> image) {
+    std::lock_guard lock(mutex_);
+    const std::uint32_t id = next_id_++;
+    images_.emplace(id, std::move(image));
+    return id;
+}
+
+GObjectPtr<GdkPixbuf> ImageResources::get(std::uint32_t id) const {
+    std::lock_guard lock(mutex_);
+    auto it = images_.find(id);
+    return it == images_.end() ? GObjectPtr<GdkPixbuf>() : GObjectPtr<GdkPixbuf>::ref(it->second.get());
+}
+
+bool ImageResources::drop(std::uint32_t id) {
+    std::lock_guard lock(mutex_);
+    return images_.erase(id) > 0;
+}
+
+std::size_t ImageResources::count() const {
+    std::lock_guard lock(mutex_);
+    return images_.size();
+}
+
+ImageResources& shared_image_resources() {
+    static ImageResources images;  // lives until the process exits
+    return images;
+}
+
+ImageSize image_size(GdkPixbuf* image) {
+    return {gdk_pixbuf_get_width(image), gdk_pixbuf_get_height(image)};
+}
+
+std::vector<std::uint8_t> image_rgba(GdkPixbuf* image) {
+    const auto [width, height] = image_size(image);
+    const int channels = gdk_pixbuf_get_n_channels(image);
+    const int stride = gdk_pixbuf_get_rowstride(image);
+    const guint8* pixels = gdk_pixbuf_read_pixels(image);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::uint8_t* out = rgba.data();
+    for (int y = 0; y < height; ++y) {
+        const guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        if (channels == 4) {
+            std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
+            out += static_cast<std::ptrdiff_t>(width) * 4;
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const guint8* pixel = row + static_cast<std::ptrdiff_t>(x) * channels;
+            *out++ = pixel[0];
+            *out++ = pixel[1];
+            *out++ = pixel[2];
+            *out++ = 255;
+        }
+    }
+    return rgba;
+}
+
+void register_image_services(CommandTable& table, ImageResources& images) {
+    // Decoding and encoding large images run on the worker pool.
+    table.add_worker("plugin:image|from_bytes", [&images](const CommandCall& call) -> Result<Json> {
+        auto text = call.arg<std::string>("bytes");
+        if (!text.ok()) return fail(text.error());
+        auto bytes = base64_decode(text.value());
+        if (!bytes.ok()) return fail("Invalid image bytes: " + bytes.error());
+        auto id = images.add_encoded(bytes.value());
+        if (!id.ok()) return fail(id.error());
+        return Json(id.value());
+    });
+    table.add_main("plugin:image|size", [&images](const CommandCall& call) -> Result<Json> {
+        auto image = resource(images, call);
+        if (!image.ok()) return fail(image.error());
+        const ImageSize size = image_size(image.value().get());
+        return Json{{"width", size.width}, {"height", size.height}};
+    });
+    table.add_worker("plugin:image|rgba", [&images](const CommandCall& call) -> Result<Json> {
+        auto image = resource(images, call);
+        if (!image.ok()) return fail(image.error());
+        return Json(base64_encode(image_rgba(image.value().get())));
+    });
+    table.add_main("plugin:image|drop", [&images](const CommandCall& call) -> Result<Json> {
+        auto rid = resource_id(call);
+        if (!rid.ok()) return fail(rid.error());
+        images.drop(rid.value());
+        return Json(nullptr);
+    });
+}
+
+}  // namespace quillframe

@@ -1,0 +1,160 @@
+#include "commands/history_files.h"
+
+#include "commands/export.h"
+#include "env_guard.h"
+#include "inline_commands.h"
+#include "scratch_dir.h"
+#include "shell/base64.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quillframe {
+namespace {
+
+using test::ScratchDir;
+
+const std::vector<std::uint8_t> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3};
+
+/// A user whose Pictures folder is "Bilder" (a localised name from user-dirs.dirs).
+class HistoryFilesTest : public ::testing::Test {
+protected:
+    HistoryFilesTest() : env_({"HOME", "XDG_CONFIG_HOME"}) {
+        env_.set("HOME", home_.path().string());
+        test::write_text_file(home_ / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    }
+
+    std::filesystem::path expected_dir() const { return home_ / "Bilder/Quillframe"; }
+
+    ScratchDir home_;
+    test::EnvGuard env_;
+};
+
+TEST_F(HistoryFilesTest, SavesIntoTheLocalisedPicturesFolderAndLoadsTheSameBytes) {
+    auto saved = save_history_screenshot(base64_encode(kPng), 1700000000123);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.value(), (expected_dir() / "screenshot-1700000000123.png").string());
+    EXPECT_EQ(test::read_bytes(saved.value()), kPng);
+
+    auto loaded = load_history_screenshot(saved.value());
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded.value(), base64_encode(kPng));
+}
+
+TEST_F(HistoryFilesTest, TwoSavesInTheSameMillisecondKeepBothFiles) {
+    auto first = save_history_screenshot(base64_encode(kPng), 42);
+    auto second = save_history_screenshot(base64_encode(std::vector<std::uint8_t>{7, 7, 7}), 42);
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_EQ(second.value(), (expected_dir() / "screenshot-42-1.png").string());
+    EXPECT_EQ(test::read_bytes(first.value()), kPng);
+    EXPECT_EQ(test::read_bytes(second.value()), (std::vector<std::uint8_t>{7, 7, 7}));
+}
+
+TEST_F(HistoryFilesTest, RefusesBlankAndUndecodablePayloadsWithoutWriting) {
+    EXPECT_EQ(save_history_screenshot(" ", 1).error(), "errors.upload.png_payload_is_empty");
+    EXPECT_EQ(save_history_screenshot("abc", 1).error(),
+              R"({"key":"errors.invalidPngBase64","params":{"error":"Invalid input length."}})");
+    EXPECT_FALSE(std::filesystem::exists(expected_dir()));
+}
+
+TEST_F(HistoryFilesTest, BlankPathsFailWithTheHistoryKey) {
+    EXPECT_EQ(load_history_screenshot("").error(), "errors.export.history_screenshot_path_is_empty");
+    EXPECT_EQ(load_history_screenshot("  \t").error(), "errors.export.history_screenshot_path_is_empty");
+    EXPECT_EQ(delete_history_screenshot("").error(), "errors.export.history_screenshot_path_is_empty");
+}
+
+TEST_F(HistoryFilesTest, DeletingRemovesTheFileAndAMissingFileIsNoError) {
+    auto saved = save_history_screenshot(base64_encode(kPng), 5);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(delete_history_screenshot(saved.value()).ok());
+    EXPECT_FALSE(std::filesystem::exists(saved.value()));
+    EXPECT_TRUE(delete_history_screenshot(saved.value()).ok());
+    EXPECT_TRUE(delete_history_screenshot((expected_dir() / "never-there.png").string()).ok());
+}
+
+TEST_F(HistoryFilesTest, AFileDeletedOutsideTheProgramFailsToLoadWithTheSystemsText) {
+    auto saved = save_history_screenshot(base64_encode(kPng), 6);
+    ASSERT_TRUE(saved.ok());
+    std::filesystem::remove(saved.value());
+    EXPECT_EQ(load_history_screenshot(saved.value()).error(), "No such file or directory");
+}
+
+TEST_F(HistoryFilesTest, RefusesToReadOrDeleteAnythingOutsideTheHistoryFolder) {
+    ASSERT_TRUE(ensure_history_dir().ok());
+    const auto secret = home_ / "secret.txt";
+    test::write_text_file(secret, "not a screenshot");
+    std::filesystem::create_symlink(secret, expected_dir() / "escape.png");
+    std::filesystem::create_directories(home_ / "Bilder/Quillframe2");
+    test::write_text_file(home_ / "Bilder/Quillframe2/screenshot-1.png", "neighbour");
+    const std::string refused[] = {
+        secret.string(),
+        (expected_dir() / "../../secret.txt").string(),
+        (expected_dir() / "escape.png").string(),
+        (home_ / "Bilder/Quillframe2/screenshot-1.png").string(),
+        expected_dir().string(),
+        expected_dir().string() + "/",
+        (expected_dir() / ".").string(),
+        "secret.txt",
+        "Bilder/Quillframe/screenshot-1.png",
+        "/etc/passwd",
+    };
+    for (const auto& path : refused) {
+        SCOPED_TRACE(path);
+        auto loaded = load_history_screenshot(path);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error(), "Refusing a path outside the screenshot history folder: " + path);
+        EXPECT_FALSE(delete_history_screenshot(path).ok());
+    }
+    EXPECT_TRUE(std::filesystem::exists(secret));
+    EXPECT_TRUE(std::filesystem::is_symlink(expected_dir() / "escape.png"));
+    EXPECT_TRUE(std::filesystem::exists(home_ / "Bilder/Quillframe2/screenshot-1.png"));
+}
+
+TEST_F(HistoryFilesTest, AcceptsAnEntryReachedThroughDotDotThatStaysInside) {
+    auto saved = save_history_screenshot(base64_encode(kPng), 8);
+    ASSERT_TRUE(saved.ok());
+    const auto roundabout = expected_dir() / "../Quillframe/screenshot-8.png";
+    EXPECT_TRUE(load_history_screenshot(roundabout.string()).ok());
+}
+
+TEST_F(HistoryFilesTest, CommandsRoundTripAndTheFolderIsCreatedOnRequest) {
+    test::InlineScheduler scheduler;
+    CommandTable table(scheduler);
+    register_export_commands(table);
+
+    auto dir = test::run_command(table, "get_history_dir_path");
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    EXPECT_EQ(dir.value(), expected_dir().string());
+    EXPECT_TRUE(std::filesystem::is_directory(expected_dir()));
+
+    auto saved = test::run_command(table, "save_history_screenshot", {{"pngBase64", base64_encode(kPng)}});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const std::string path = saved.value().get<std::string>();
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), expected_dir());
+    EXPECT_TRUE(path.find("/screenshot-") != std::string::npos && path.ends_with(".png"));
+
+    auto loaded = test::run_command(table, "load_history_screenshot", {{"path", path}});
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded.value(), base64_encode(kPng));
+
+    auto deleted = test::run_command(table, "delete_history_screenshot", {{"path", path}});
+    ASSERT_TRUE(deleted.ok());
+    EXPECT_TRUE(deleted.value().is_null());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(HistoryFilesTest, FallsBackToPicturesWithoutAUserDirsEntry) {
+    std::filesystem::remove(home_ / ".config/user-dirs.dirs");
+    EXPECT_EQ(history_dir(), home_ / "Pictures/Quillframe");
+}
+
+TEST_F(HistoryFilesTest, AFolderThatCannotBeMadeReturnsTheSystemsText) {
+    test::write_text_file(home_ / "Bilder", "a file where the folder should be");
+    auto saved = save_history_screenshot(base64_encode(kPng), 9);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), "Not a directory");
+}
+
+}  // namespace
+}  // namespace quillframe

@@ -1,0 +1,104 @@
+#include "commands/pending_capture.h"
+
+#include "capture_test_files.h"
+#include "inline_commands.h"
+#include "shell/base64.h"
+#include "shell/shared_state.h"
+
+#include <gtest/gtest.h>
+
+namespace quillframe {
+namespace {
+
+std::string payload_of(const RgbaImage& image) {
+    return encode_png_base64(image).value();
+}
+
+class PendingCaptureCommands : public testing::Test {
+protected:
+    void SetUp() override { register_pending_capture_commands(table_, state_, scheduler_); }
+
+    Result<Json> run(const std::string& name, Json args = Json::object()) {
+        return test::run_command(table_, name, std::move(args));
+    }
+
+    test::InlineScheduler scheduler_;
+    CommandTable table_{scheduler_};
+    SharedState state_;
+};
+
+TEST_F(PendingCaptureCommands, RoundTripsThePayloadExactlyAsGivenWithTheDecodedSize) {
+    const std::string png = "\n  " + payload_of(test::sample_image(7, 5)) + " \t";
+    auto stored = run("set_pending_capture", {{"pngBase64", png}});
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored.value(), (Json{{"pngBase64", png}, {"width", 7}, {"height", 5}}));
+    EXPECT_EQ(run("get_pending_capture").value(), stored.value());
+    EXPECT_EQ(run("get_pending_capture").value(), stored.value()) << "reading does not empty the slot";
+
+    auto replaced = run("set_pending_capture", {{"pngBase64", payload_of(test::sample_image(1, 1))}});
+    ASSERT_TRUE(replaced.ok()) << replaced.error();
+    EXPECT_EQ(run("get_pending_capture").value()["width"], 1);
+
+    EXPECT_EQ(run("clear_pending_capture").value(), Json(nullptr));
+    EXPECT_EQ(run("get_pending_capture").value(), Json(nullptr));
+    EXPECT_EQ(run("clear_pending_capture").value(), Json(nullptr)) << "clearing an empty slot is fine";
+}
+
+TEST_F(PendingCaptureCommands, BadPayloadsFailAndKeepThePreviousOne) {
+    const std::string good = payload_of(test::sample_image(3, 2));
+    ASSERT_TRUE(run("set_pending_capture", {{"pngBase64", good}}).ok());
+    const Json kept = run("get_pending_capture").value();
+
+    const std::string not_an_image = base64_encode(std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', '!'});
+    const std::string png = test::write_png_bytes(test::sample_image(3, 2));
+    const std::string truncated = base64_encode(std::vector<std::uint8_t>(png.begin(), png.begin() + 60));
+    const struct {
+        const char* name;
+        Json args;
+        std::string error;  // "" : any non-empty decoder text
+    } cases[] = {
+        {"empty", {{"pngBase64", ""}}, "errors.capture_payload_is_empty"},
+        {"only white space", {{"pngBase64", " \n\t "}}, "errors.capture_payload_is_empty"},
+        {"not Base64",
+         {{"pngBase64", "abc$"}},
+         R"({"key":"errors.invalidPngBase64","params":{"error":"Invalid symbol 36, offset 3."}})"},
+        {"a data URL prefix",
+         {{"pngBase64", "data:image/png;base64," + good}},
+         R"({"key":"errors.invalidPngBase64","params":{"error":")" +
+             base64_decode("data:image/png;base64," + good).error() + "\"}}"},
+        {"Base64 of something that is not an image", {{"pngBase64", not_an_image}}, ""},
+        {"a truncated PNG", {{"pngBase64", truncated}}, ""},
+        {"a missing argument", Json::object(),
+         "invalid args `pngBase64` for command `set_pending_capture`: missing required key `pngBase64`"},
+        {"a number",
+         {{"pngBase64", 12}},
+         "invalid args `pngBase64` for command `set_pending_capture`: expected a string, found an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reply = run("set_pending_capture", c.args);
+        ASSERT_FALSE(reply.ok());
+        if (c.error.empty()) {
+            EXPECT_FALSE(reply.error().empty());
+            EXPECT_NE(reply.error().front(), '{') << "the decoder's own plain text: " << reply.error();
+        } else {
+            EXPECT_EQ(reply.error(), c.error);
+        }
+        EXPECT_EQ(run("get_pending_capture").value(), kept);
+    }
+}
+
+TEST(PendingCaptureSlot, IsRegisteredOnceInTheSharedState) {
+    test::InlineScheduler scheduler;
+    CommandTable table(scheduler);
+    SharedState state;
+    register_pending_capture_commands(table, state, scheduler);
+    auto slot = state.get<PendingCapture>();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(set_pending_capture(*slot, {"abc", 4, 5}).ok());
+    EXPECT_EQ(test::run_command(table, "get_pending_capture").value(),
+              (Json{{"pngBase64", "abc"}, {"width", 4}, {"height", 5}}));
+}
+
+}  // namespace
+}  // namespace quillframe

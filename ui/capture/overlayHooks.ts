@@ -1,0 +1,86 @@
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import type { MessageRecord } from "../services/result";
+import type { CaptureWindowService, LoadedCapture } from "./captureWindowService";
+import { overlayKeyAction } from "./overlayKeys";
+
+export type OverlayService = Pick<
+  CaptureWindowService,
+  "loadPendingCapture" | "finishWithFull" | "finishWithRegion" | "cancelOverlay" | "focusCurrentWindow"
+>;
+
+export const LOADING_MESSAGE = "Loading capture…";
+export const DRAG_INSTRUCTION = "Drag to select · Enter full screen · Esc to cancel";
+
+const FOCUS_REPEATS_MS = [50, 200] as const;
+
+/** Reads the pending capture once; a result that arrives after the view has gone is dropped. */
+export function usePendingCapture(service: OverlayService): { capture: LoadedCapture | null; message: MessageRecord } {
+  const [state, setState] = useState<{ capture: LoadedCapture | null; message: MessageRecord }>({
+    capture: null,
+    message: { key: LOADING_MESSAGE },
+  });
+  useEffect(() => {
+    let live = true;
+    void service.loadPendingCapture().then((result) => {
+      if (!live) return;
+      setState(result.ok ? { capture: result.data, message: { key: DRAG_INSTRUCTION } } : { capture: null, message: result.error });
+    });
+    return () => {
+      live = false;
+    };
+  }, [service]);
+  return state;
+}
+
+/**
+ * Focuses the container and asks the shell to focus the window, then again after 50 and
+ * 200 ms: a freshly mapped window often loses the first request to the window manager.
+ */
+export function useOverlayFocus(service: OverlayService, container: RefObject<HTMLElement | null>): () => void {
+  const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
+  const focusOnce = useCallback(() => {
+    container.current?.focus({ preventScroll: true });
+    void service.focusCurrentWindow().catch(() => undefined);
+  }, [service, container]);
+  const focusWithRepeats = useCallback(() => {
+    focusOnce();
+    for (const delay of FOCUS_REPEATS_MS) timers.current.push(setTimeout(focusOnce, delay));
+  }, [focusOnce]);
+  useEffect(() => {
+    const pending = timers.current;
+    return () => pending.splice(0).forEach(clearTimeout);
+  }, []);
+  return focusWithRepeats;
+}
+
+/**
+ * Escape and Enter for the whole window, handled before any element sees them. `finishFull`
+ * is called only while an image is loaded.
+ */
+export function useOverlayKeys(onCancel: () => void, onFullScreen: () => void): void {
+  const handlers = useRef({ onCancel, onFullScreen });
+  useEffect(() => {
+    handlers.current = { onCancel, onFullScreen };
+  }, [onCancel, onFullScreen]);
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const action = overlayKeyAction({
+        key: event.key,
+        // keyCode 229 marks a key the input method is still composing with (WebKit sends it
+        // before "compositionstart" is visible on the event).
+        isComposing: event.isComposing || event.keyCode === 229,
+        focusOnButton: document.activeElement instanceof HTMLButtonElement,
+      });
+      if (action === "cancel") {
+        event.preventDefault();
+        event.stopPropagation();
+        handlers.current.onCancel();
+      } else if (action === "full-screen") {
+        event.preventDefault();
+        handlers.current.onFullScreen();
+      }
+    };
+    window.addEventListener("keydown", onKeyDown, { capture: true });
+    return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
+  }, []);
+}

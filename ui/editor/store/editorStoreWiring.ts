@@ -1,0 +1,56 @@
+// The one place where the editor store meets the real modules of the page. Everything the
+// store needs from outside arrives through `EditorStoreDeps`; tests build their own.
+import { captureEnvironmentService } from "../../capture/captureEnvironmentService";
+import { captureWindowService } from "../../capture/captureWindowService";
+import { applyUiLanguagePreference } from "../../i18n";
+import { autostartService } from "../../desktop/autostartService";
+import { imageImportService } from "../../desktop/imageImportService";
+import { ephemeralClipboardClearer } from "../../output/clipboardClearer";
+import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
+import { createPageHistoryStore, createPageOutput, pageHistoryFiles } from "../../output/pageOutput";
+import { settingsService } from "../../settings/settingsService";
+import { syncTrayLabels } from "../../shell/tray";
+import { exportService } from "../render/exportService";
+import { decodeImageDataUrl } from "./browserImageDecoder";
+import { resolveBrowserStorage } from "./browserStorage";
+import { createEditorStore } from "./editorStore";
+import type { EditorStoreApi } from "./editorStoreTypes";
+import type { EditorStoreDeps } from "./ports";
+
+export function createPageEditorDeps(): EditorStoreDeps {
+  const storage = resolveBrowserStorage();
+  const history = createPageHistoryStore(storage);
+  const output = createPageOutput();
+  const exportPng = exportService.composePngDataUrl;
+  return {
+    storage,
+    settings: settingsService,
+    applyUiLanguagePreference,
+    syncTrayLabels,
+    cancelClipboardClear: () => ephemeralClipboardClearer.cancel(),
+    decodeImage: decodeImageDataUrl,
+    prepareImportedImageFile: (file) => imageImportService.prepareImportedImageFile(file),
+    capture: {
+      getCaptureEnvironment: () => captureEnvironmentService.getCaptureEnvironment(),
+      startFullscreenCapture: (options) => captureWindowService.startFullscreenCapture(options),
+      revealMainWindow: () => captureWindowService.revealMainWindow(),
+    },
+    history,
+    historyRecords: history,
+    historyFiles: pageHistoryFiles,
+    exportPng,
+    output,
+    autostart: autostartService,
+    // Follow-ups of a load start in this order: history entry, (QR scan, automatic redaction as
+    // they are built), clipboard copy.
+    hooks: {
+      afterImageLoad: [
+        createHistoryFollower(pageHistoryFiles, history),
+        createCaptureCopyFollower({ exportPng, output }),
+      ],
+    },
+  };
+}
+
+/** The editor window's store. */
+export const editorStore: EditorStoreApi = createEditorStore(createPageEditorDeps());

@@ -1,0 +1,143 @@
+import { Fragment, memo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { useStore } from "zustand";
+import { useShallow } from "zustand/react/shallow";
+import type { AnnotationLayer } from "../model/annotationLayer";
+import { hitTestLayers, onResizeHandle } from "../render/hitTest";
+import type { EditorStore } from "../store/editorStoreTypes";
+import { doubleClickAt, moveTo, pressAt, release, selectedVisibleLayer, type Gesture, type GestureEnv } from "./canvasGestures";
+import { LayerView } from "./LayerView";
+import { PendingShapePreview } from "./PendingShapePreview";
+import type { PendingShape } from "./pendingShape";
+import { pointerToImagePoint } from "./pointerMapping";
+import { SelectionMarks } from "./SelectionMarks";
+import { SCREENSHOT_DEF_ID } from "./svgIds";
+import type { Size } from "./viewLayout";
+
+interface LayerStackProps {
+  layers: readonly AnnotationLayer[];
+  selectedLayerId: string | null;
+  image: Size;
+}
+
+/** The layers in list order, each followed by its selection marks when it is the selected one. */
+const LayerStack = memo(function LayerStack({ layers, selectedLayerId, image }: LayerStackProps) {
+  return layers.map((layer) => (
+    <Fragment key={layer.id}>
+      <LayerView layer={layer} selected={layer.id === selectedLayerId} image={image} />
+      {layer.id === selectedLayerId && layer.visible ? <SelectionMarks layer={layer} /> : null}
+    </Fragment>
+  ));
+});
+
+const selectPaint = (state: EditorStore) => ({
+  colour: state.activeColor,
+  strokeWidth: state.activeStrokeWidth,
+  filled: state.activeShapeFillMode === "filled",
+});
+
+/** The cursor over a point when no gesture is under way. */
+function hoverCursor(env: GestureEnv, state: EditorStore, point: { x: number; y: number }): string {
+  const selected = selectedVisibleLayer(state);
+  if (selected !== null && onResizeHandle(selected, point)) return "nwse-resize";
+  if (state.activeTool !== "select") return "crosshair";
+  const hit = hitTestLayers(state.layers, point, env.measure);
+  if (hit === null) return "default";
+  return hit.id === state.selectedLayerId ? "move" : "pointer";
+}
+
+interface AnnotationOverlayProps {
+  env: GestureEnv;
+  image: Size;
+  imageUrl: string;
+}
+
+/**
+ * The vector overlay over the content box, in image pixels: layers, selection marks and the
+ * shape being drawn. It turns pointer gestures into store actions for the active tool.
+ */
+export function AnnotationOverlay({ env, image, imageUrl }: AnnotationOverlayProps) {
+  const { store } = env;
+  const layers = useStore(store, (state) => state.layers);
+  const selectedLayerId = useStore(store, (state) => state.selectedLayerId);
+  const paint = useStore(store, useShallow(selectPaint));
+  const tool = useStore(store, (state) => state.activeTool);
+  const gesture = useRef<Gesture | null>(null);
+  const [pending, setPending] = useState<PendingShape | null>(null);
+  const [hover, setHover] = useState({ tool, cursor: "default" });
+  const cursor = hover.tool === tool ? hover.cursor : tool === "select" ? "default" : "crosshair";
+
+  const imagePoint = (event: MouseEvent<SVGSVGElement>) => {
+    const box = event.currentTarget.getBoundingClientRect();
+    return pointerToImagePoint(event.clientX, event.clientY, { x: box.left, y: box.top, width: box.width, height: box.height }, image);
+  };
+
+  const follow = (next: Gesture | null) => {
+    gesture.current = next;
+    setPending(next?.kind === "shape" ? next.shape : null);
+  };
+
+  const onPointerDown = (event: PointerEvent<SVGSVGElement>) => {
+    if (event.button !== 0 || gesture.current !== null) return;
+    // Pointer capture keeps the gesture's moves and release with the overlay when the pointer
+    // leaves it; positions outside are clamped to the image edge.
+    event.currentTarget.setPointerCapture(event.pointerId);
+    // A press elsewhere ends the typing in an open text editor, as losing the focus does.
+    const state = store.getState();
+    if (state.editingLayerId !== null) {
+      state.setEditingLayerId(null);
+      state.commitCurrentState();
+    }
+    follow(pressAt(env, imagePoint(event)));
+  };
+
+  // A press that just opened the text editor must not hand the focus on to the page.
+  const onMouseDown = (event: MouseEvent<SVGSVGElement>) => {
+    if (store.getState().editingLayerId !== null) event.preventDefault();
+  };
+
+  const onPointerMove = (event: PointerEvent<SVGSVGElement>) => {
+    const point = imagePoint(event);
+    const current = gesture.current;
+    if (current !== null) {
+      follow(moveTo(env, current, point));
+      return;
+    }
+    const next = hoverCursor(env, store.getState(), point);
+    setHover((previous) => (previous.tool === tool && previous.cursor === next ? previous : { tool, cursor: next }));
+  };
+
+  const onPointerUp = () => {
+    const current = gesture.current;
+    follow(null);
+    if (current !== null) release(env, current);
+  };
+
+  return (
+    <>
+      <svg
+        className="qf-annotation-overlay"
+        viewBox={`0 0 ${image.width} ${image.height}`}
+        preserveAspectRatio="none"
+        style={{ cursor }}
+        onPointerDown={onPointerDown}
+        onMouseDown={onMouseDown}
+        onPointerMove={onPointerMove}
+        onPointerUp={onPointerUp}
+        onPointerCancel={onPointerUp}
+        onDoubleClick={(event) => doubleClickAt(env, imagePoint(event))}
+      >
+        <defs>
+          <image id={SCREENSHOT_DEF_ID} href={imageUrl} x={0} y={0} width={image.width} height={image.height} preserveAspectRatio="none" />
+        </defs>
+        <LayerStack layers={layers} selectedLayerId={selectedLayerId} image={image} />
+      </svg>
+      {pending !== null ? (
+        // Drawn in a layer of its own above the layers: a growing stroke then repaints only
+        // itself, not the layers (and blur filters) beneath it.
+        <svg className="qf-pending-shape" viewBox={`0 0 ${image.width} ${image.height}`} preserveAspectRatio="none">
+          <PendingShapePreview shape={pending} paint={paint} />
+        </svg>
+      ) : null}
+    </>
+  );
+}

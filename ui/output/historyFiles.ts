@@ -1,0 +1,79 @@
+import { fail, failWith, ok, type Result } from "../services/result";
+import { decodeCoreError } from "../shell/coreErrors";
+
+/** The core commands behind the history files, and whether the shell is there to run them. */
+export interface HistoryFilesShell {
+  isAvailable(): boolean;
+  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
+}
+
+/** The raw text of a failed call (not parsed), or the fallback. */
+function rawMessage(error: unknown, fallback: string): string {
+  if (typeof error === "string" && error !== "") return error;
+  if (error instanceof Error && error.message !== "") return error.message;
+  return fallback;
+}
+
+/** The unedited screenshots in the history folder, reached through the core. */
+export function createHistoryFiles(shell: HistoryFilesShell) {
+  async function folderCommand(command: string, fallback: string): Promise<Result<string | null>> {
+    if (!shell.isAvailable()) return fail("errors.history_folder_is_only_available_in_the_desktop");
+    try {
+      return ok(await shell.invoke<string | null>(command));
+    } catch (error) {
+      return fail(rawMessage(error, fallback));
+    }
+  }
+
+  return {
+    /** Writes the image's PNG into the history folder; outside the shell there is no file. */
+    async saveOriginalScreenshot(dataUrl: string): Promise<Result<{ filePath: string | null }>> {
+      if (dataUrl === "") return fail("errors.missing_screenshot_data");
+      if (!shell.isAvailable()) return ok({ filePath: null });
+      const comma = dataUrl.indexOf(",");
+      if (comma < 0) return fail("errors.invalid_image_data");
+      try {
+        const filePath = await shell.invoke<string>("save_history_screenshot", { pngBase64: dataUrl.slice(comma + 1) });
+        return ok({ filePath });
+      } catch (error) {
+        return failWith(decodeCoreError(error, "Failed to save screenshot"));
+      }
+    },
+
+    /** The image as a PNG data URL: from its file in the shell, else the data URL kept with the entry. */
+    async loadOriginalScreenshot(path: string | null, fallbackDataUrl: string | null): Promise<Result<string>> {
+      if (path !== null && path !== "" && shell.isAvailable()) {
+        try {
+          return ok(`data:image/png;base64,${await shell.invoke<string>("load_history_screenshot", { path })}`);
+        } catch (error) {
+          return failWith(decodeCoreError(error, "Failed to load screenshot"));
+        }
+      }
+      return fallbackDataUrl !== null && fallbackDataUrl !== ""
+        ? ok(fallbackDataUrl)
+        : fail("errors.history_screenshot_not_available");
+    },
+
+    async deleteOriginalScreenshot(path: string | null): Promise<Result<true>> {
+      if (path === null || path === "" || !shell.isAvailable()) return ok(true);
+      try {
+        await shell.invoke("delete_history_screenshot", { path });
+        return ok(true);
+      } catch (error) {
+        return failWith(decodeCoreError(error, "Failed to delete screenshot"));
+      }
+    },
+
+    async getHistoryDir(): Promise<Result<string>> {
+      const dir = await folderCommand("get_history_dir_path", "Failed to resolve history folder");
+      return dir.ok ? ok(dir.data ?? "") : dir;
+    },
+
+    async openHistoryFolder(): Promise<Result<true>> {
+      const opened = await folderCommand("open_history_folder", "Failed to open history folder");
+      return opened.ok ? ok(true) : opened;
+    },
+  };
+}
+
+export type HistoryFiles = ReturnType<typeof createHistoryFiles>;

@@ -1,0 +1,220 @@
+import { DEFAULT_FRAME_STYLE } from "../editor/model/frameStyle";
+import { createMemoryStorage, type KeyValueStorage } from "../editor/model/keyValueStorage";
+import { HISTORY_FALLBACK_FRAME_STYLE, HISTORY_LIMIT, HISTORY_STORAGE_KEY, type HistoryEntry } from "./historyEntry";
+import { isValidFrameStyle, readHistoryEntries } from "./historyEntryReader";
+import { createHistoryStore } from "./historyStore";
+
+const RECT = {
+  id: "layer_1",
+  type: "rect",
+  name: "Rectangle",
+  visible: true,
+  locked: false,
+  bounds: { x: 1, y: 2, width: 30, height: 40 },
+  stroke: "#ef4444",
+};
+const PEN = { ...RECT, id: "layer_2", type: "pen", points: [1, 2, 3, 4] };
+
+function storedEntry(overrides: Record<string, unknown> = {}): Record<string, unknown> {
+  return {
+    id: "hist_1_1",
+    createdAt: 1,
+    thumbnailDataUrl: "data:image/jpeg;base64,AAAA",
+    imagePath: "/home/u/Pictures/Quillframe/screenshot-1.png",
+    imageDataUrl: null,
+    width: 640,
+    height: 480,
+    snapshot: { layers: [RECT], frameStyle: DEFAULT_FRAME_STYLE },
+    ...overrides,
+  };
+}
+
+function storageWith(value: unknown): KeyValueStorage {
+  return createMemoryStorage({ [HISTORY_STORAGE_KEY]: JSON.stringify(value) });
+}
+
+function makeStore(storage: KeyValueStorage = createMemoryStorage(), clock = { now: 1000 }) {
+  return createHistoryStore({
+    storage,
+    makeThumbnail: async (dataUrl) => `thumb(${dataUrl})`,
+    now: () => clock.now,
+  });
+}
+
+const SNAPSHOT = { layers: [RECT as never], frameStyle: DEFAULT_FRAME_STYLE };
+
+describe("reading stored history entries", () => {
+  it.each([
+    ["a complete entry", storedEntry(), true],
+    ["an entry kept as a data URL only", storedEntry({ imagePath: null, imageDataUrl: "data:image/png;base64,AA==" }), true],
+    ["an entry with neither file nor data", storedEntry({ imagePath: null, imageDataUrl: null }), false],
+    ["a numeric path and no data", storedEntry({ imagePath: 42 }), false],
+    ["an id that is a number", storedEntry({ id: 7 }), false],
+    ["a createdAt that is text", storedEntry({ createdAt: "1" }), false],
+    ["a missing width", storedEntry({ width: undefined }), false],
+    ["a height that is null", storedEntry({ height: null }), false],
+    ["a missing thumbnail", storedEntry({ thumbnailDataUrl: undefined }), false],
+    ["an array instead of an entry", [storedEntry()], false],
+    ["a plain string", "hist_1", false],
+  ])("accepts %s: %s", (_name, value, accepted) => {
+    expect(readHistoryEntries([value])).toHaveLength(accepted ? 1 : 0);
+  });
+
+  it("keeps a usable snapshot as a deep copy and sets the unused image field to null", () => {
+    const stored = storedEntry({ imageDataUrl: 5, snapshot: { layers: [RECT, PEN], frameStyle: DEFAULT_FRAME_STYLE } });
+    const [entry] = readHistoryEntries([stored]);
+    expect(entry?.imageDataUrl).toBeNull();
+    expect(entry?.snapshot.layers).toEqual([RECT, PEN]);
+    expect(entry?.snapshot.layers[0]?.bounds).not.toBe(RECT.bounds);
+    expect(entry?.snapshot.frameStyle).toEqual(DEFAULT_FRAME_STYLE);
+  });
+
+  it.each([
+    ["no snapshot", undefined],
+    ["layers that are not a list", { layers: "x", frameStyle: DEFAULT_FRAME_STYLE }],
+    ["a layer without bounds", { layers: [{ id: "a", type: "rect" }], frameStyle: DEFAULT_FRAME_STYLE }],
+    ["a layer with text points", { layers: [{ ...PEN, points: ["1"] }], frameStyle: DEFAULT_FRAME_STYLE }],
+    ["a frame style missing a field", { layers: [RECT], frameStyle: { ...DEFAULT_FRAME_STYLE, paddingPx: undefined } }],
+    ["a frame style with a text number", { layers: [RECT], frameStyle: { ...DEFAULT_FRAME_STYLE, shadowPercent: "40" } }],
+    ["no frame style", { layers: [RECT] }],
+  ])("falls back to no layers and the history frame style for %s", (_name, snapshot) => {
+    const [entry] = readHistoryEntries([storedEntry({ snapshot })]);
+    expect(entry?.snapshot).toEqual({ layers: [], frameStyle: HISTORY_FALLBACK_FRAME_STYLE });
+    expect(HISTORY_FALLBACK_FRAME_STYLE).toMatchObject({
+      paddingPx: 48, insetPercent: 0, balanceSpacing: true, borderRadiusPx: 24, shadowPercent: 40,
+      backgroundId: "desktop", customBackground: null, aspectRatio: "auto", showWatermark: false,
+      watermarkText: "", watermarkImageDataUrl: null,
+    });
+    expect(isValidFrameStyle(HISTORY_FALLBACK_FRAME_STYLE)).toBe(true);
+  });
+
+  it("sorts newest first and drops the broken entries silently", () => {
+    const entries = readHistoryEntries([
+      storedEntry({ id: "old", createdAt: 1 }),
+      { junk: true },
+      storedEntry({ id: "new", createdAt: 3 }),
+      null,
+      storedEntry({ id: "mid", createdAt: 2 }),
+    ]);
+    expect(entries.map((entry) => entry.id)).toEqual(["new", "mid", "old"]);
+  });
+
+  it.each([
+    ["nothing stored", createMemoryStorage()],
+    ["broken JSON", createMemoryStorage({ [HISTORY_STORAGE_KEY]: "[{" })],
+    ["an object instead of a list", storageWith({ entries: [] })],
+    ["unreadable storage", { getItem: () => { throw new Error("denied"); }, setItem: () => undefined }],
+  ])("gives an empty list for %s", (_name, storage) => {
+    expect(makeStore(storage).list()).toEqual([]);
+  });
+});
+
+describe("historyStore", () => {
+  it("adds an entry with a thumbnail, an id from the time and a page counter, and persists it first", async () => {
+    const storage = createMemoryStorage();
+    const clock = { now: 1700 };
+    const store = makeStore(storage, clock);
+    const first = await store.add({ filePath: "/p/screenshot-1.png", dataUrl: "data:image/png;base64,AA==" }, 4, 3, SNAPSHOT, []);
+    clock.now = 1800;
+    if (!first.ok) throw new Error(first.error.key);
+    const second = await store.add({ filePath: null, dataUrl: "data:image/png;base64,BB==" }, 5, 6, SNAPSHOT, first.data.entries);
+    if (!second.ok) throw new Error(second.error.key);
+
+    expect(first.data.entry).toEqual({
+      id: "hist_1700_1",
+      createdAt: 1700,
+      thumbnailDataUrl: "thumb(data:image/png;base64,AA==)",
+      imagePath: "/p/screenshot-1.png",
+      imageDataUrl: null,
+      width: 4,
+      height: 3,
+      snapshot: SNAPSHOT,
+    });
+    expect(first.data.entry.snapshot.layers[0]).not.toBe(RECT);
+    expect(second.data.entry.id).toBe("hist_1800_2");
+    expect(second.data.entry.imageDataUrl).toBe("data:image/png;base64,BB==");
+    expect(second.data.entries.map((entry) => entry.id)).toEqual(["hist_1800_2", "hist_1700_1"]);
+    const stored = JSON.parse(storage.getItem(HISTORY_STORAGE_KEY) ?? "[]") as HistoryEntry[];
+    expect(Object.keys(stored[0] ?? {})).toEqual([
+      "id", "createdAt", "thumbnailDataUrl", "imagePath", "imageDataUrl", "width", "height", "snapshot",
+    ]);
+    expect(makeStore(storage).list()).toEqual(second.data.entries);
+  });
+
+  it("refuses to add without an image", async () => {
+    const store = makeStore();
+    expect(await store.add({ filePath: null, dataUrl: null }, 1, 1, SNAPSHOT, [])).toEqual({
+      ok: false, error: { key: "errors.nothing_to_add_to_history" },
+    });
+    expect(await store.add({ filePath: "/p/x.png", dataUrl: null }, 1, 1, SNAPSHOT, [])).toEqual({
+      ok: false, error: { key: "errors.image_data_is_required_to_build_history_thumbnai" },
+    });
+  });
+
+  it("keeps the newest 50: the 51st image drops the oldest entry", async () => {
+    const clock = { now: 0 };
+    const store = makeStore(createMemoryStorage(), clock);
+    let entries: readonly HistoryEntry[] = [];
+    for (let index = 1; index <= HISTORY_LIMIT + 1; index += 1) {
+      clock.now = index;
+      const added = await store.add({ filePath: `/p/${index}.png`, dataUrl: "data:x" }, 1, 1, SNAPSHOT, entries);
+      if (!added.ok) throw new Error(added.error.key);
+      entries = added.data.entries;
+    }
+    expect(entries).toHaveLength(HISTORY_LIMIT);
+    expect(entries[0]?.imagePath).toBe("/p/51.png");
+    expect(entries.at(-1)?.imagePath).toBe("/p/2.png");
+    expect(store.list()).toHaveLength(HISTORY_LIMIT);
+  });
+
+  it("trims an over-long stored list at start-up, and only writes when it must", () => {
+    const many = Array.from({ length: 60 }, (_, index) => storedEntry({ id: `e${index}`, createdAt: index }));
+    const storage = storageWith(many);
+    const writes: string[] = [];
+    const watched = { getItem: (key: string) => storage.getItem(key), setItem: (key: string, value: string) => {
+      writes.push(key);
+      storage.setItem(key, value);
+    } };
+    const trimmed = makeStore(watched).trimToMax();
+    expect(trimmed.map((entry) => entry.id)).toEqual(many.slice(10).reverse().map((entry) => entry.id));
+    expect(writes).toEqual([HISTORY_STORAGE_KEY]);
+    expect(makeStore(watched).trimToMax()).toHaveLength(50);
+    expect(writes).toHaveLength(1);
+  });
+
+  it("falls back to the sorted, uncut list when trimming cannot be written", () => {
+    const many = Array.from({ length: 55 }, (_, index) => storedEntry({ id: `e${index}`, createdAt: index }));
+    const stored = storageWith(many);
+    const refusing = { getItem: (key: string) => stored.getItem(key), setItem: () => { throw new Error("quota"); } };
+    const listed = makeStore(refusing).trimToMax();
+    expect(listed).toHaveLength(55);
+    expect(listed[0]?.id).toBe("e54");
+  });
+
+  it("updates, removes and clears, returning the storage's message when a write is refused", async () => {
+    const storage = createMemoryStorage();
+    const store = makeStore(storage);
+    const added = await store.add({ filePath: "/p/a.png", dataUrl: "data:a" }, 1, 1, SNAPSHOT, []);
+    if (!added.ok) throw new Error(added.error.key);
+    const id = added.data.entry.id;
+    const entries = added.data.entries;
+
+    const updated = store.updateSnapshot(id, { layers: [], frameStyle: HISTORY_FALLBACK_FRAME_STYLE }, entries);
+    expect(updated.ok && updated.data[0]?.snapshot.layers).toEqual([]);
+    expect(store.updateSnapshot("missing", SNAPSHOT, entries)).toEqual({ ok: false, error: { key: "errors.history_entry_not_found" } });
+    expect(store.getById("missing", entries).ok).toBe(false);
+    const copy = store.getById(id, entries);
+    expect(copy.ok && copy.data).toEqual(entries[0]);
+    expect(copy.ok && copy.data.snapshot).not.toBe(entries[0]?.snapshot);
+    expect(store.remove("missing", entries).ok).toBe(false);
+    expect(store.remove(id, entries)).toEqual({ ok: true, data: [] });
+    expect(store.removeMany([id, "other"], entries)).toEqual({ ok: true, data: [] });
+    expect(store.clearAll()).toEqual({ ok: true, data: [] });
+    expect(store.list()).toEqual([]);
+
+    const full = { getItem: () => null, setItem: () => { throw new Error("QuotaExceededError: the quota has been exceeded"); } };
+    expect(makeStore(full).clearAll()).toEqual({ ok: false, error: { key: "QuotaExceededError: the quota has been exceeded" } });
+    const silent = { getItem: () => null, setItem: () => { throw new Error(""); } };
+    expect(makeStore(silent).remove(id, entries)).toEqual({ ok: false, error: { key: "Failed to persist history" } });
+  });
+});

@@ -1,0 +1,123 @@
+import { createDocumentSnapshot, type DocumentSnapshot } from "../editor/model/documentSnapshot";
+import { readJson, writeJson, type KeyValueStorage } from "../editor/model/keyValueStorage";
+import { fail, ok, type Result } from "../services/result";
+import {
+  HISTORY_LIMIT,
+  HISTORY_STORAGE_KEY,
+  newestFirst,
+  orderedEntry,
+  type HistoryEntry,
+} from "./historyEntry";
+import { readHistoryEntries } from "./historyEntryReader";
+
+const PERSIST_FAILED = "Failed to persist history";
+
+/** Where a new entry's image lives: a file in the history folder, its data URL, or both. */
+export interface HistorySource {
+  readonly filePath: string | null;
+  readonly dataUrl: string | null;
+}
+
+export interface AddedEntry {
+  readonly entry: HistoryEntry;
+  readonly entries: readonly HistoryEntry[];
+}
+
+export interface HistoryStoreOptions {
+  readonly storage: KeyValueStorage;
+  /** Makes the thumbnail data URL; it falls back to the image itself rather than failing. */
+  readonly makeThumbnail: (dataUrl: string) => Promise<string>;
+  readonly now?: () => number;
+}
+
+function copyEntry(entry: HistoryEntry): HistoryEntry {
+  return { ...entry, snapshot: createDocumentSnapshot(entry.snapshot.layers, entry.snapshot.frameStyle) };
+}
+
+/**
+ * The screenshot-history list in the page's storage. Every change writes the whole list back;
+ * a refused write returns the error and leaves the caller's list as it was.
+ */
+export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: HistoryStoreOptions) {
+  // Ids carry a counter that starts again with every page, after the creation time.
+  let counter = 0;
+
+  function persist(entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
+    const written = writeJson(storage, HISTORY_STORAGE_KEY, entries.map(orderedEntry), PERSIST_FAILED);
+    return written.ok ? ok(entries) : written;
+  }
+
+  function list(): HistoryEntry[] {
+    return readHistoryEntries(readJson(storage, HISTORY_STORAGE_KEY));
+  }
+
+  function indexOf(id: string, entries: readonly HistoryEntry[]): number {
+    return entries.findIndex((entry) => entry.id === id);
+  }
+
+  return {
+    list,
+
+    /** The stored list cut to the newest 50, written back only when it held more. */
+    trimToMax(): readonly HistoryEntry[] {
+      const entries = list();
+      if (entries.length <= HISTORY_LIMIT) return entries;
+      const trimmed = persist(entries.slice(0, HISTORY_LIMIT));
+      return trimmed.ok ? trimmed.data : entries;
+    },
+
+    async add(
+      source: HistorySource,
+      width: number,
+      height: number,
+      snapshot: DocumentSnapshot,
+      entries: readonly HistoryEntry[],
+    ): Promise<Result<AddedEntry>> {
+      if (source.filePath === null && source.dataUrl === null) return fail("errors.nothing_to_add_to_history");
+      if (source.dataUrl === null) return fail("errors.image_data_is_required_to_build_history_thumbnai");
+      const thumbnailDataUrl = await makeThumbnail(source.dataUrl);
+      const createdAt = now();
+      counter += 1;
+      const entry: HistoryEntry = {
+        id: `hist_${createdAt}_${counter}`,
+        createdAt,
+        thumbnailDataUrl,
+        imagePath: source.filePath,
+        imageDataUrl: source.filePath === null ? source.dataUrl : null,
+        width,
+        height,
+        snapshot: createDocumentSnapshot(snapshot.layers, snapshot.frameStyle),
+      };
+      const stored = persist(newestFirst([entry, ...entries]).slice(0, HISTORY_LIMIT));
+      return stored.ok ? ok({ entry, entries: stored.data }) : stored;
+    },
+
+    updateSnapshot(id: string, snapshot: DocumentSnapshot, entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
+      if (indexOf(id, entries) < 0) return fail("errors.history_entry_not_found");
+      const copied = createDocumentSnapshot(snapshot.layers, snapshot.frameStyle);
+      return persist(entries.map((entry) => (entry.id === id ? { ...entry, snapshot: copied } : entry)));
+    },
+
+    remove(id: string, entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
+      if (indexOf(id, entries) < 0) return fail("errors.history_entry_not_found");
+      return persist(entries.filter((entry) => entry.id !== id));
+    },
+
+    removeMany(ids: readonly string[], entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
+      const removed = new Set(ids);
+      return persist(entries.filter((entry) => !removed.has(entry.id)));
+    },
+
+    clearAll(): Result<readonly HistoryEntry[]> {
+      return persist([]);
+    },
+
+    /** A copy of the entry, so changes to it never reach the list. */
+    getById(id: string, entries: readonly HistoryEntry[]): Result<HistoryEntry> {
+      const entry = entries.find((candidate) => candidate.id === id);
+      return entry === undefined ? fail("errors.history_entry_not_found") : ok(copyEntry(entry));
+    },
+  };
+}
+
+export type HistoryStore = ReturnType<typeof createHistoryStore>;

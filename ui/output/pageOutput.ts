@@ -1,0 +1,41 @@
+// The page's output services, built once over the real shell, storage and browser facilities.
+import type { KeyValueStorage } from "../editor/model/keyValueStorage";
+import type { OutputPort } from "../editor/store/ports";
+import { invoke } from "../shell/bridge";
+import { ephemeralClipboardClearer } from "./clipboardClearer";
+import { browserClipboard, createClipboardService } from "./clipboardService";
+import { copyImageWithClearer, type OwnClipboardWatcher } from "./copyFlow";
+import { createHistoryFiles } from "./historyFiles";
+import { createHistoryStore } from "./historyStore";
+import { makeHistoryThumbnail } from "./historyThumbnail";
+import { desktopOutputShell } from "./outputShell";
+import { printDataUrl } from "./printService";
+import { browserDownload, createSaveService } from "./saveService";
+
+export const pageClipboard = createClipboardService({
+  shell: desktopOutputShell,
+  browser: browserClipboard,
+  cancelPendingClear: () => ephemeralClipboardClearer.cancel(),
+});
+
+export const pageSaveService = createSaveService({ shell: desktopOutputShell, download: browserDownload });
+
+export const pageHistoryFiles = createHistoryFiles({ isAvailable: desktopOutputShell.isAvailable, invoke });
+
+export function createPageHistoryStore(storage: KeyValueStorage) {
+  return createHistoryStore({ storage, makeThumbnail: makeHistoryThumbnail });
+}
+
+/** Copy, save and print for the editor store; the clipboard watcher joins when it exists. */
+export function createPageOutput(watcher?: OwnClipboardWatcher): OutputPort {
+  return {
+    copyImage: (dataUrl, ephemeral) =>
+      copyImageWithClearer(dataUrl, ephemeral, {
+        clipboard: pageClipboard,
+        clearer: ephemeralClipboardClearer,
+        ...(watcher === undefined ? {} : { watcher }),
+      }),
+    saveImage: (dataUrl, suggestedName) => pageSaveService.saveDataUrl(dataUrl, suggestedName),
+    printImage: (dataUrl) => printDataUrl(dataUrl),
+  };
+}
