@@ -1,6 +1,6 @@
 import { join } from "node:path";
 import { startDesktop, type Desktop } from "./support/desktop";
-import { appEnvironment, launchApp, makeUserDirs, type AppUnderTest } from "./support/app";
+import { appEnvironment, launchApp, makeUserDirs, waitFor, type AppUnderTest } from "./support/app";
 import {
   lookupSettingsSecret,
   secretTool,
@@ -23,7 +23,11 @@ interface Session {
   env: NodeJS.ProcessEnv;
 }
 
-async function launchOnOwnBus(name: string, withKeyring: boolean): Promise<Session> {
+interface OwnBusSession extends Session {
+  relaunch(): Promise<AppUnderTest>;
+}
+
+async function launchOnOwnBus(name: string, withKeyring: boolean): Promise<OwnBusSession> {
   const bus: PrivateBus = await startPrivateBus(join(desktop.root, `${name}-bus`));
   cleanups.push(() => bus.stop());
   const session = { ...desktop, dbusAddress: bus.address };
@@ -35,8 +39,30 @@ async function launchOnOwnBus(name: string, withKeyring: boolean): Promise<Sessi
   }
   const app = await launchApp(session, { name, dirs });
   cleanups.push(() => app.stop());
-  return { app, env };
+  const relaunch = async () => {
+    const next = await launchApp(session, { name: `${name}-again`, dirs });
+    cleanups.push(() => next.stop());
+    return next;
+  };
+  return { app, env, relaunch };
 }
+
+/** Writes a settings record as an older version stored it, then restarts the app on it. */
+async function restartOnStoredRecord(session: OwnBusSession, record: Record<string, unknown>): Promise<AppUnderTest> {
+  await session.app.driver.executeScript("localStorage.setItem('quillframe.settings', arguments[0])", JSON.stringify(record));
+  // Quitting through the app lets the web view write its storage out before the process ends.
+  await session.app.send("quit_app");
+  expect(await session.app.waitForExit()).toBe(0);
+  await session.app.stop();
+  return session.relaunch();
+}
+
+async function storedSettings(app: AppUnderTest): Promise<Record<string, unknown>> {
+  const text = (await app.driver.executeScript("return localStorage.getItem('quillframe.settings')")) as string;
+  return JSON.parse(text) as Record<string, unknown>;
+}
+
+const b64 = (text: string) => `b64:${Buffer.from(text, "utf8").toString("base64")}`;
 
 /** Everything the page keeps in its local storage, as one text. */
 async function pageStorage(app: AppUnderTest): Promise<string> {
@@ -128,6 +154,39 @@ describe("plugin:secrets with a Secret Service", () => {
     }
     expect(await lookupSettingsSecret(env, "customSftp.host")).toBe(planted);
     expect(await lookupSettingsSecret(env, "aiApiKey")).toBeNull();
+  });
+});
+
+describe("secrets in an older stored record", () => {
+  const record = {
+    delayMs: 2000,
+    aiApiKey: b64("sk-legacy-ai-key"),
+    customSftp: { host: "files.example.org", password: "plain-legacy-password" },
+  };
+
+  it("moves them into the keyring on start-up and empties their fields, keeping the rest of the record", async () => {
+    const session = await launchOnOwnBus("migrates", true);
+    const app = await restartOnStoredRecord(session, record);
+
+    await waitFor(async () => ((await lookupSettingsSecret(session.env, "aiApiKey")) === "sk-legacy-ai-key" ? true : undefined), "the migrated key");
+    await waitFor(async () => ((await lookupSettingsSecret(session.env, "customSftp.password")) === "plain-legacy-password" ? true : undefined), "the migrated password");
+    const stored = await waitFor(async () => {
+      const current = await storedSettings(app);
+      return current.aiApiKey === "" ? current : undefined;
+    }, "the emptied record");
+    expect(stored).toMatchObject({ delayMs: 2000, aiApiKey: "", customSftp: { host: "files.example.org", password: "" } });
+    expect(await pageStorage(app)).not.toContain("legacy");
+  });
+
+  it("are left where they are when no Secret Service answers: nothing is lost and nothing new is written", async () => {
+    const session = await launchOnOwnBus("no-service-migration", false);
+    const app = await restartOnStoredRecord(session, record);
+
+    await waitFor(async () => ((await app.driver.executeScript("return document.querySelector('.qf-main-view') !== null")) ? true : undefined), "the main view");
+    // Give the start-up's settings load time to finish before reading the record back.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    expect(await storedSettings(app)).toEqual(record);
+    expect(app.stderr()).not.toContain("legacy");
   });
 });
 

@@ -1,3 +1,4 @@
+import { decodeImageElement } from "../editor/render/imageDecoding";
 import { fail, ok, type Result } from "../services/result";
 import { extensionFromPath, mimeFromDataUrl, validateImageFile } from "./imageImportRules";
 
@@ -17,23 +18,12 @@ export function readFileAsDataUrl(file: Blob): Promise<Result<string>> {
   });
 }
 
-async function decodeImage(dataUrl: string): Promise<HTMLImageElement | null> {
-  const image = new Image();
-  image.src = dataUrl;
-  try {
-    await image.decode();
-  } catch {
-    return null;
-  }
-  return image.naturalWidth > 0 && image.naturalHeight > 0 ? image : null;
-}
-
 /** Re-encodes any decodable image as PNG at its natural size; PNG data URLs pass through unchanged. */
 export async function normalizeToPngDataUrl(dataUrl: string): Promise<Result<string>> {
   if (dataUrl.trim() === "") return fail("errors.invalid_image_data");
   if (mimeFromDataUrl(dataUrl) === PNG_TYPE) return ok(dataUrl);
   try {
-    const image = await decodeImage(dataUrl);
+    const image = await decodeImageElement(dataUrl);
     if (image === null) return fail("Failed to load image");
     const canvas = document.createElement("canvas");
     canvas.width = image.naturalWidth;

@@ -1,43 +1,8 @@
 import type { AnnotationLayer } from "../editor/model/annotationLayer";
 import { createDocumentSnapshot, type DocumentSnapshot } from "../editor/model/documentSnapshot";
-import type { FrameStyle } from "../editor/model/frameStyle";
+import { isValidFrameStyle } from "../editor/model/frameStyleReader";
 import { isPlainObject } from "../editor/model/keyValueStorage";
 import { HISTORY_FALLBACK_FRAME_STYLE, newestFirst, type HistoryEntry } from "./historyEntry";
-
-type Kind = "number" | "boolean" | "string" | "nullableString";
-
-const FRAME_STYLE_KINDS: Readonly<Record<keyof FrameStyle, Kind>> = {
-  paddingPx: "number",
-  insetPercent: "number",
-  balanceSpacing: "boolean",
-  borderRadiusPx: "number",
-  shadowPercent: "number",
-  backgroundId: "string",
-  customBackground: "nullableString",
-  aspectRatio: "string",
-  showWatermark: "boolean",
-  watermarkText: "string",
-  watermarkImageDataUrl: "nullableString",
-};
-
-function fits(kind: Kind, value: unknown): boolean {
-  switch (kind) {
-    case "number":
-      return typeof value === "number" && Number.isFinite(value);
-    case "boolean":
-      return typeof value === "boolean";
-    case "string":
-      return typeof value === "string";
-    case "nullableString":
-      return value === null || typeof value === "string";
-  }
-}
-
-/** A frame style with every field present and of its kind (ranges are the style service's). */
-export function isValidFrameStyle(value: unknown): value is FrameStyle {
-  if (!isPlainObject(value)) return false;
-  return Object.entries(FRAME_STYLE_KINDS).every(([field, kind]) => fits(kind, value[field]));
-}
 
 function isFiniteNumber(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value);

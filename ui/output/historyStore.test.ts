@@ -1,7 +1,8 @@
 import { DEFAULT_FRAME_STYLE } from "../editor/model/frameStyle";
 import { createMemoryStorage, type KeyValueStorage } from "../editor/model/keyValueStorage";
 import { HISTORY_FALLBACK_FRAME_STYLE, HISTORY_LIMIT, HISTORY_STORAGE_KEY, type HistoryEntry } from "./historyEntry";
-import { isValidFrameStyle, readHistoryEntries } from "./historyEntryReader";
+import { isValidFrameStyle } from "../editor/model/frameStyleReader";
+import { readHistoryEntries } from "./historyEntryReader";
 import { createHistoryStore } from "./historyStore";
 
 const RECT = {

@@ -30,6 +30,12 @@ function fits(kind: FieldKind, value: unknown): boolean {
   }
 }
 
+/** A frame style with every field present and of its kind (ranges are the style service's). */
+export function isValidFrameStyle(value: unknown): value is FrameStyle {
+  if (!isPlainObject(value)) return false;
+  return Object.entries(FIELD_KINDS).every(([field, kind]) => fits(kind, value[field]));
+}
+
 /**
  * Reads a stored frame style field by field over the defaults: a field of the wrong kind
  * keeps its default. Ranges are not enforced here. Anything but an object gives null.

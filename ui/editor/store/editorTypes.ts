@@ -1,20 +1,8 @@
+import type { LayerType } from "../model/annotationLayer";
 import type { Bounds } from "../model/bounds";
 
-export type EditorTool =
-  | "select"
-  | "crop"
-  | "pen"
-  | "line"
-  | "arrow"
-  | "rect"
-  | "circle"
-  | "text"
-  | "callout"
-  | "step"
-  | "highlight"
-  | "blur"
-  | "blackout"
-  | "noise";
+/** The drawing tools are the layer kinds; select and crop edit without drawing. */
+export type EditorTool = "select" | "crop" | LayerType;
 
 export type { RedactionMode } from "../../settings/settingsModel";
 export type ShapeFillMode = "transparent" | "filled";
