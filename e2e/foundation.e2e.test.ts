@@ -175,6 +175,21 @@ describe("windows and exit", () => {
       error: "Window label `settings` is not permitted",
     });
   });
+
+  it("refuses sizes and positions beyond what a window can take instead of wrapping them", async () => {
+    const app = await launch("window-ranges");
+    const cases: [string, Record<string, unknown>, string][] = [
+      ["plugin:window|set_size", { width: 1e12, height: 10 }, "`width` and `height` are out of range"],
+      ["plugin:window|set_position", { x: 0, y: -1e15 }, "`x` and `y` are out of range"],
+      ["plugin:window|create", { label: "capture-overlay", width: 2 ** 40 }, "`width` is out of range"],
+      ["plugin:window|create", { label: "capture-overlay", x: 2 ** 33, y: 0 }, "`x` and `y` are out of range"],
+    ];
+    for (const [cmd, args, error] of cases) {
+      expect(await app.invoke(cmd, args), cmd).toEqual({ ok: false, error });
+    }
+    expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
+    expect(await app.invoke("plugin:window|set_size", { width: 900, height: 600 })).toEqual({ ok: true, value: null });
+  });
 });
 
 describe("storage", () => {

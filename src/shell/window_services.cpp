@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace quillframe {
 
@@ -42,6 +43,12 @@ void add_flag(CommandTable& table, WindowManager& windows, const std::string& na
     });
 }
 
+/// Window sizes and positions are GTK ints; anything wider must be refused, not wrapped.
+bool fits_int(double value) {
+    return value >= static_cast<double>(std::numeric_limits<int>::min()) &&
+           value <= static_cast<double>(std::numeric_limits<int>::max());
+}
+
 /// Converts physical pixels to the logical pixels GTK works in when the call asks for it.
 Result<std::pair<int, int>> logical_pair(const AppWindow& window, const CommandCall& call, const char* a,
                                          const char* b) {
@@ -55,8 +62,12 @@ Result<std::pair<int, int>> logical_pair(const AppWindow& window, const CommandC
         return fail(std::string("`") + a + "` and `" + b + "` must be finite numbers");
     }
     const double scale = physical.value().value_or(false) ? WindowManager::scale_factor(window) : 1.0;
-    return std::pair<int, int>{static_cast<int>(std::lround(first.value() / scale)),
-                               static_cast<int>(std::lround(second.value() / scale))};
+    const double logical_first = std::round(first.value() / scale);
+    const double logical_second = std::round(second.value() / scale);
+    if (!fits_int(logical_first) || !fits_int(logical_second)) {
+        return fail(std::string("`") + a + "` and `" + b + "` are out of range");
+    }
+    return std::pair<int, int>{static_cast<int>(logical_first), static_cast<int>(logical_second)};
 }
 
 Result<WindowOptions> options_from(const CommandCall& call) {
@@ -70,7 +81,9 @@ Result<WindowOptions> options_from(const CommandCall& call) {
     auto read_int = [&call](const char* key, int& into) -> Status {
         auto value = call.optional_arg<std::int64_t>(key);
         if (!value.ok()) return Error{value.error()};
-        if (value.value().has_value()) into = static_cast<int>(*value.value());
+        if (!value.value().has_value()) return Unit{};
+        if (!fits_int(static_cast<double>(*value.value()))) return fail(std::string("`") + key + "` is out of range");
+        into = static_cast<int>(*value.value());
         return Unit{};
     };
     auto read_bool = [&call](const char* key, bool& into) -> Status {
@@ -93,6 +106,9 @@ Result<WindowOptions> options_from(const CommandCall& call) {
     if (!x.ok()) return Error{x.error()};
     if (!y.ok()) return Error{y.error()};
     if (x.value() && y.value()) {
+        if (!fits_int(static_cast<double>(*x.value())) || !fits_int(static_cast<double>(*y.value()))) {
+            return fail("`x` and `y` are out of range");
+        }
         options.x = static_cast<int>(*x.value());
         options.y = static_cast<int>(*y.value());
     }
