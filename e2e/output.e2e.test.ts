@@ -1,11 +1,13 @@
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { startDesktop, type Desktop } from "./support/desktop";
 import { launchApp, makeUserDirs, waitFor, type AppUnderTest } from "./support/app";
+import { readClipboard } from "./support/clipboard";
 import { appBinary, testOutput } from "./support/paths";
 import { encodeRgbaPng, patternPixels } from "./support/png";
+import { pressKeyIn, saveDialogWindow } from "./support/saveDialog";
 import { screenshot, visibleWindows } from "./support/x11";
 
 const run = promisify(execFile);
@@ -25,23 +27,6 @@ async function value<T>(app: AppUnderTest, cmd: string, args: Record<string, unk
   const reply = await app.invoke(cmd, args);
   if (!reply.ok) throw new Error(`${cmd} failed: ${reply.error}`);
   return reply.value as T;
-}
-
-/** Reads the CLIPBOARD selection as another X client would, with xclip. */
-function xclip(args: string[]): Promise<{ status: number | null; stdout: Buffer }> {
-  return new Promise((resolve) => {
-    const child = spawn("xclip", ["-selection", "clipboard", ...args, "-o"], {
-      env: { ...process.env, DISPLAY: desktop.display },
-      stdio: ["ignore", "pipe", "ignore"],
-    });
-    const chunks: Buffer[] = [];
-    child.stdout.on("data", (chunk: Buffer) => chunks.push(chunk));
-    const timer = setTimeout(() => child.kill("SIGKILL"), 10_000);
-    child.on("exit", (status) => {
-      clearTimeout(timer);
-      resolve({ status, stdout: Buffer.concat(chunks) });
-    });
-  });
 }
 
 /** The pixels of an encoded image, decoded by ImageMagick (independent of the app's decoder). */
@@ -76,9 +61,9 @@ describe("the clipboard", () => {
     await value(app, "plugin:window|hide", { label: "main" });
     await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 0 ? true : undefined), "the hidden window");
 
-    const targets = await xclip(["-t", "TARGETS"]);
+    const targets = await readClipboard(desktop.display, "TARGETS");
     expect(targets.stdout.toString()).toContain("image/png");
-    const copied = await xclip(["-t", "image/png"]);
+    const copied = await readClipboard(desktop.display, "image/png");
     expect(copied.status).toBe(0);
     expect(copied.stdout.subarray(0, 8)).toEqual(png.subarray(0, 8));
     expect(await decodedPixels(copied.stdout)).toEqual(Buffer.from(pixels));
@@ -88,7 +73,7 @@ describe("the clipboard", () => {
     expect(Buffer.from(await value<string>(app, "plugin:image|rgba", { rid: readBack }), "base64")).toEqual(Buffer.from(pixels));
     await value(app, "plugin:image|drop", { rid: readBack });
     await value(app, "plugin:clipboard-manager|clear");
-    expect((await xclip(["-t", "image/png"])).stdout.length).toBe(0);
+    expect((await readClipboard(desktop.display, "image/png")).stdout.length).toBe(0);
     expect(await value(app, "plugin:clipboard-manager|read_image")).toBeNull();
   });
 
@@ -96,7 +81,7 @@ describe("the clipboard", () => {
     const app = await launch("clipboard-text");
     const text = "https://example.com/ü/shot.png";
     await value(app, "plugin:clipboard-manager|write_text", { text });
-    expect((await xclip(["-t", "UTF8_STRING"])).stdout.toString("utf8")).toBe(text);
+    expect((await readClipboard(desktop.display, "UTF8_STRING")).stdout.toString("utf8")).toBe(text);
     const refused = await app.invoke("plugin:clipboard-manager|write_image", { image: 999 });
     expect(refused).toEqual({ ok: false, error: "Unknown image resource 999" });
   });
@@ -204,7 +189,7 @@ describe("saving and the screenshot history", () => {
 
     // "Copy screenshot to clipboard" is on by default: the capture, framed, is on the clipboard.
     const copied = await waitFor(async () => {
-      const read = await xclip(["-t", "image/png"]);
+      const read = await readClipboard(desktop.display, "image/png");
       return read.status === 0 && read.stdout.length > 0 ? read.stdout : undefined;
     }, "the copied capture");
     const file = join(desktop.root, "copied-capture.png");
@@ -250,17 +235,6 @@ describe("the save dialog", () => {
     );
   }
 
-  async function dialogWindow(): Promise<string> {
-    return waitFor(async () => (await visibleWindows(desktop.display, "Save File"))[0], "the save dialog");
-  }
-
-  async function pressKey(window: string, key: string): Promise<void> {
-    const env = { ...process.env, DISPLAY: desktop.display };
-    await run("xdotool", ["windowactivate", "--sync", window], { env }).catch(() => undefined);
-    await run("xdotool", ["windowfocus", "--sync", window], { env });
-    await run("xdotool", ["key", "--clearmodifiers", key], { env });
-  }
-
   async function answer(app: AppUnderTest): Promise<unknown> {
     return waitFor(async () => (await app.driver.executeScript("return window.__dialogAnswer")) ?? undefined, "the dialog's answer");
   }
@@ -268,15 +242,15 @@ describe("the save dialog", () => {
   it("opens a native chooser with the suggested name in Pictures, without blocking other commands", async () => {
     const app = await launch("save-dialog", (dirs) => mkdirSync(join(dirs.home, "Pictures"), { recursive: true }));
     await requestSaveDialog(app, { defaultPath: "quillframe-42.png", filters: [{ name: "PNG", extensions: ["png"] }] });
-    const dialog = await dialogWindow();
+    const dialog = await saveDialogWindow(desktop.display);
     // The event loop keeps serving commands while the chooser is open.
     expect(await value(app, "get_history_dir_path")).toBe(join(app.dirs.home, "Pictures", "Quillframe"));
     await screenshot(desktop.display, join(testOutput, "output-save-dialog.png"));
-    await pressKey(dialog, "Return");
+    await pressKeyIn(desktop.display, dialog, "Return");
     expect(await answer(app)).toEqual({ ok: true, value: join(app.dirs.home, "Pictures", "quillframe-42.png") });
 
     await requestSaveDialog(app, { defaultPath: "again.png" });
-    await pressKey(await dialogWindow(), "Escape");
+    await pressKeyIn(desktop.display, await saveDialogWindow(desktop.display), "Escape");
     expect(await answer(app)).toEqual({ ok: true, value: null });
 
     await requestSaveDialog(app, { filters: "png" });

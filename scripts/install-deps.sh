@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Quillframe needs, and only what is missing.
+# Extra Debian packages named as arguments are installed the same way (scripts/bench.sh passes the
+# tools only its benchmarks use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +14,9 @@ APT_PACKAGES=(
   xdotool x11-utils imagemagick ca-certificates
   libglib2.0-bin librsvg2-bin desktop-file-utils
   libpng-dev x11-xserver-utils python3-gi xdg-user-dirs
-  xclip
+  xclip gsettings-desktop-schemas
 )
+APT_PACKAGES+=("$@")
 
 missing=()
 for package in "${APT_PACKAGES[@]}"; do

@@ -10,6 +10,7 @@
 #include "shell/app_paths.h"
 #include "shell/autostart.h"
 #include "shell/clipboard.h"
+#include "shell/color_scheme.h"
 #include "shell/dialogs.h"
 #include "shell/env.h"
 #include "shell/image_resources.h"
@@ -215,8 +216,9 @@ void Application::attach_automation() {
     });
 }
 
-/// The setup step, once the event loop is ready: the tray and its menu.
+/// The setup step, once the event loop is ready: the desktop's colour scheme, the tray and its menu.
 void Application::setup() {
+    follow_desktop_color_scheme(state_);
     auto tray = build_tray(state_, TrayActions{
                                        .show_main_window = [this] { show_main_window(*this); },
                                        .emit_capture = [this] { events_.emit("tray-capture"); },

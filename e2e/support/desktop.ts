@@ -43,13 +43,18 @@ export function stopProcess(child: ChildProcess, timeoutMs = 5_000): Promise<voi
   });
 }
 
-export async function startDesktop(): Promise<Desktop> {
+export interface DesktopOptions {
+  /** The X screen's size as WIDTHxHEIGHT; big enough for the largest window a test sets. */
+  screen?: string;
+}
+
+export async function startDesktop(options: DesktopOptions = {}): Promise<Desktop> {
   const root = mkdtempSync(join(tmpdir(), "qf-e2e-"));
   const runtime = join(root, "dbus");
   mkdirSync(runtime, { recursive: true });
   chmodSync(runtime, 0o700);
 
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${options.screen ?? "1280x800"}x24`, "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   const displayNumber = await firstLine(xvfb.stdio[3] as Readable, "Xvfb");

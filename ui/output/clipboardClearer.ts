@@ -1,7 +1,8 @@
 import { browserClipboard, createClipboardService } from "./clipboardService";
+import { CLIPBOARD_CLEAR_DELAY_MS, clipboardClearDelayMs } from "./clearDelay";
 import { desktopOutputShell } from "./outputShell";
 
-export const CLIPBOARD_CLEAR_DELAY_MS = 60000;
+export { CLIPBOARD_CLEAR_DELAY_MS };
 
 export interface ClipboardClearerDeps {
   readonly isAvailable: () => boolean;
@@ -9,6 +10,8 @@ export interface ClipboardClearerDeps {
   readonly clear: () => Promise<void>;
   readonly setTimer: (run: () => void, delayMs: number) => unknown;
   readonly clearTimer: (timer: unknown) => void;
+  /** The delay of each new clear, read when it is armed; the normal minute when absent. */
+  readonly delayMs?: () => number;
 }
 
 /**
@@ -49,7 +52,7 @@ export function createClipboardClearer(deps: ClipboardClearerDeps) {
         timer = null;
         remembered = null;
         void clearIfStillOurs(fingerprint, armedAt);
-      }, CLIPBOARD_CLEAR_DELAY_MS);
+      }, deps.delayMs?.() ?? CLIPBOARD_CLEAR_DELAY_MS);
     },
     cancel,
     /** The fingerprint waiting to be cleared, if any. */
@@ -72,4 +75,5 @@ export const ephemeralClipboardClearer: ClipboardClearer = createClipboardCleare
   clear: () => pageClipboard.clear(),
   setTimer: (run, delayMs) => setTimeout(run, delayMs),
   clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+  delayMs: () => clipboardClearDelayMs(() => globalThis.localStorage as Storage | undefined),
 });

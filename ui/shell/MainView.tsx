@@ -1,6 +1,9 @@
 import { useEffect } from "react";
+import { ActionBar } from "../editor/view/actions";
+import { ZoomControls } from "../editor/view/crop";
 import { EditorWorkspace } from "../editor/view/EditorWorkspace";
-import { HistoryPanel } from "../output/HistoryPanel";
+import { LeftRail, RightSidebar } from "../editor/view/panels";
+import { FloatingToolbar, ToolOptionsBar } from "../editor/view/toolbar";
 import { editorStore } from "../editor/store/editorStoreWiring";
 import { useEditorStore } from "../editor/store/useEditorStore";
 import { CaptureBar } from "./CaptureBar";
@@ -9,7 +12,10 @@ import { startMainView } from "./mainViewStartup";
 import { ProductMark } from "./ProductMark";
 import { StatusToast } from "./StatusToast";
 
-/** The editor window: header, capture bar, workspace and status toast. */
+/**
+ * The editor window, top to bottom: header with the capture bar; then the left rail and its
+ * panel, the workspace (toolbar, canvas, zoom, action bar, status) and the right sidebar.
+ */
 export function MainView() {
   const status = useEditorStore((state) => state.statusMessage);
   const ocrRunning = useEditorStore((state) => state.ocrScanning);
@@ -29,13 +35,18 @@ export function MainView() {
         />
       </header>
       <div className="qf-body">
-        <aside className="qf-left-rail">
-          <HistoryPanel store={editorStore} />
-        </aside>
+        <LeftRail store={editorStore} />
         <main className="qf-workspace">
+          <div className="qf-workspace-top">
+            <FloatingToolbar store={editorStore} />
+            <ToolOptionsBar store={editorStore} />
+          </div>
           <EditorWorkspace />
+          <ZoomControls store={editorStore} />
+          <ActionBar store={editorStore} />
           <StatusToast status={status} ocrRunning={ocrRunning} />
         </main>
+        <RightSidebar store={editorStore} />
       </div>
     </div>
   );

@@ -2,6 +2,7 @@ import { createStore } from "zustand/vanilla";
 import { layerService as pageLayerService } from "../model/layerService";
 import { createPresetService } from "../model/presetService";
 import { createCaptureActions } from "./captureActions";
+import { createCropActions } from "./cropActions";
 import { createDocumentActions } from "./documentActions";
 import { createStartFields } from "./editorState";
 import type { EditorFields, EditorStore, EditorStoreApi } from "./editorStoreTypes";
@@ -13,6 +14,7 @@ import { createHistoryLinks } from "./historyLinks";
 import { installHistorySync } from "./historySync";
 import { createLayerActions } from "./layerActions";
 import { createOutputActions } from "./outputActions";
+import { createPanelActions } from "./panelActions";
 import type { EditorStoreDeps } from "./ports";
 import { createPresetActions } from "./presetActions";
 import { createSettingsActions } from "./settingsActions";
@@ -55,10 +57,12 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       ...createStatusActions(ctx),
       ...createCaptureActions(ctx),
       ...createZoomActions(ctx),
+      ...createCropActions(ctx),
       ...createSettingsActions(ctx),
       ...createOutputActions(ctx),
       ...createHistoryEntryActions(ctx),
       ...createAutostartActions(ctx),
+      ...createPanelActions(ctx),
     };
   });
   if (deps.history !== undefined) installHistorySync(store, deps.history);

@@ -7,6 +7,7 @@ import type * as Feature from "./editorTypes";
 import type { AppSettings, CaptureImageSource, HistoryEntry, ImageLoadedEvent, SettingsPatch } from "./ports";
 import type { UndoHistory } from "./undoService";
 import type { DocumentSnapshot } from "../model/documentSnapshot";
+import type { Bounds } from "../model/bounds";
 
 /** The store's data: the undoable snapshot fields plus view, feature and settings state. */
 export interface EditorFields extends EditorSnapshot {
@@ -140,6 +141,16 @@ export interface ZoomActions {
   zoomByScroll(deltaY: number): void;
 }
 
+/** The crop mode: the box while it is open, Apply and Cancel. */
+export interface CropActions {
+  /** Replaces the crop box while a crop is open; ignored otherwise. */
+  updateCropBounds(bounds: Bounds): void;
+  /** Crops the image to the box and loads the result; a failure becomes the status and the crop stays open. */
+  applyCrop(): Promise<void>;
+  /** Closes the crop and returns the tool to select. */
+  cancelCrop(): void;
+}
+
 export interface CaptureActions {
   /** Takes the desktop and opens the region overlay, or loads the system tool's image. */
   startInteractiveCapture(): Promise<void>;
@@ -170,6 +181,11 @@ export interface HistoryEntryActions {
   clearHistory(): void;
 }
 
+/** The panel beside the left rail: the screenshot history, the layer list, or none. */
+export interface PanelActions {
+  setLeftPanel(panel: Feature.LeftPanel | null): void;
+}
+
 export interface AutostartActions {
   refreshAutostart(): Promise<void>;
   setAutostart(enabled: boolean): Promise<void>;
@@ -185,9 +201,11 @@ export type EditorStore = EditorFields &
   StatusActions &
   CaptureActions &
   ZoomActions &
+  CropActions &
   SettingsActions &
   OutputActions &
   HistoryEntryActions &
-  AutostartActions;
+  AutostartActions &
+  PanelActions;
 
 export type EditorStoreApi = StoreApi<EditorStore>;

@@ -10,6 +10,7 @@ import { createCaptureCopyFollower, createHistoryFollower } from "../../output/l
 import { createPageHistoryStore, createPageOutput, pageHistoryFiles } from "../../output/pageOutput";
 import { settingsService } from "../../settings/settingsService";
 import { syncTrayLabels } from "../../shell/tray";
+import { cropService } from "../render/cropService";
 import { exportService } from "../render/exportService";
 import { decodeImageDataUrl } from "./browserImageDecoder";
 import { resolveBrowserStorage } from "./browserStorage";
@@ -38,6 +39,7 @@ export function createPageEditorDeps(): EditorStoreDeps {
     history,
     historyRecords: history,
     historyFiles: pageHistoryFiles,
+    cropImage: (dataUrl, bounds) => cropService.cropToDataUrl(dataUrl, bounds),
     exportPng,
     output,
     autostart: autostartService,

@@ -9,6 +9,7 @@ import type { LayerService } from "../model/layerService";
 import type { HistoryEntry } from "../../output/historyEntry";
 import type { AnnotationLayer } from "../model/annotationLayer";
 import type { FrameStyle } from "../model/frameStyle";
+import type { Bounds } from "../model/bounds";
 import type { EditorStoreApi } from "./editorStoreTypes";
 
 export type { AppSettings, CaptureImageSource, SettingsPatch };
@@ -115,6 +116,8 @@ export interface EditorStoreDeps {
   readonly history?: HistoryEntriesPort;
   readonly historyRecords?: HistoryRecordsPort;
   readonly historyFiles?: HistoryFilesPort;
+  /** Cuts a rectangle out of a PNG data URL (the crop mode's Apply). */
+  readonly cropImage?: (dataUrl: string, bounds: Bounds) => Promise<Result<string>>;
   /** Flattens an image with its frame and layers into a PNG data URL. */
   readonly exportPng?: (request: ExportRequest) => Promise<Result<string>>;
   readonly output?: OutputPort;

@@ -5,6 +5,7 @@ import { computeGeometry } from "../model/frameGeometry";
 import { clampToRange, frameStyleService } from "../model/frameStyleService";
 import type { GestureEnv } from "./canvasGestures";
 import { AnnotationOverlay } from "./AnnotationOverlay";
+import { CropOverlay } from "./crop";
 import { InlineTextEditor } from "./InlineTextEditor";
 import { computeViewLayout, type Size } from "./viewLayout";
 import { WatermarkPreview } from "./WatermarkPreview";
@@ -16,7 +17,7 @@ interface CanvasFrameProps {
   inner: Size;
 }
 
-/** The framed screenshot at its fitted, zoomed scale: background, corners, shadow, image, overlay, text editor. */
+/** The framed screenshot at its fitted, zoomed scale: background, corners, shadow, image, overlay, text editor, crop. */
 export function CanvasFrame({ env, imageUrl, image, inner }: CanvasFrameProps) {
   const { store } = env;
   const frameStyle = useStore(store, (state) => state.frameStyle);
@@ -28,6 +29,7 @@ export function CanvasFrame({ env, imageUrl, image, inner }: CanvasFrameProps) {
   const activeFontWeight = useStore(store, (state) => state.activeFontWeight);
   const activeFontStyle = useStore(store, (state) => state.activeFontStyle);
   const activeTextAlign = useStore(store, (state) => state.activeTextAlign);
+  const cropOpen = useStore(store, (state) => state.cropSession !== null);
   const geometry = useMemo(() => computeGeometry(frameStyle, image.width, image.height), [frameStyle, image]);
   if (!geometry.ok) return null;
   const layout = computeViewLayout(geometry.data, image, inner, zoom, clampToRange("shadowPercent", frameStyle.shadowPercent));
@@ -69,6 +71,15 @@ export function CanvasFrame({ env, imageUrl, image, inner }: CanvasFrameProps) {
         ) : null}
         <WatermarkPreview style={frameStyle} />
       </div>
+      {cropOpen ? (
+        <CropOverlay
+          store={store}
+          image={image}
+          content={content}
+          contentRadius={layout.contentRadius}
+          scales={{ x: layout.imageScaleX, y: layout.imageScaleY }}
+        />
+      ) : null}
     </div>
   );
 }

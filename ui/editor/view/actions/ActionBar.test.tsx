@@ -1,0 +1,146 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { vi } from "vitest";
+import { createTestKit, fakeImage, type TestKit } from "../../store/editorStoreTestKit";
+import { ActionBar } from "./ActionBar";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let root: Root;
+let container: HTMLElement;
+
+interface Rendered {
+  kit: TestKit;
+  calls: string[];
+}
+
+/** The bar over a test store whose output actions only record that they were called. */
+async function render(options: { image?: boolean } = {}): Promise<Rendered> {
+  const calls: string[] = [];
+  const kit = createTestKit();
+  if (options.image !== false) await kit.store.getState().loadImageDataUrl(fakeImage(40, 30));
+  kit.store.setState({
+    copyExport: async () => void calls.push("copy"),
+    saveExport: async () => void calls.push("save"),
+    printExport: async () => void calls.push("print"),
+  });
+  container = document.createElement("div");
+  document.body.appendChild(container);
+  root = createRoot(container);
+  act(() => root.render(<ActionBar store={kit.store} />));
+  return { kit, calls };
+}
+
+const buttons = () => [...container.querySelectorAll<HTMLButtonElement>(".qf-action-bar > button, .qf-action-menu > button")];
+const buttonTexts = () => buttons().map((element) => element.textContent);
+const more = () => container.querySelector<HTMLButtonElement>('[aria-haspopup="menu"]') as HTMLButtonElement;
+const menuItems = () => [...container.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')];
+const click = (element: HTMLElement) => act(() => element.click());
+
+/** A key press dispatched on `target` as the browser would; returns whether its default was suppressed. */
+function pressKey(target: EventTarget, key: string, modifiers: KeyboardEventInit = {}): boolean {
+  const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...modifiers });
+  act(() => void target.dispatchEvent(event));
+  return event.defaultPrevented;
+}
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+describe("ActionBar", () => {
+  it("offers Copy, Export and More… with their shortcuts, all disabled without an image", async () => {
+    await render({ image: false });
+    expect(buttonTexts()).toEqual(["Copy ⌘C", "Export ⌘S", "More…"]);
+    expect(buttons().every((element) => element.disabled)).toBe(true);
+    expect(more().getAttribute("aria-label")).toBe("More actions");
+  });
+
+  it("runs Copy and Export, and Print from the More… menu, which then closes", async () => {
+    const { calls } = await render();
+    expect(buttons().some((element) => element.disabled)).toBe(false);
+    click(buttons()[0] as HTMLButtonElement);
+    click(buttons()[1] as HTMLButtonElement);
+    click(more());
+    expect(more().getAttribute("aria-expanded")).toBe("true");
+    expect(menuItems().map((item) => item.textContent)).toEqual(["Print ⌘P", "Search with Google Lens…"]);
+    expect(document.activeElement).toBe(menuItems()[0]);
+    click(menuItems()[0] as HTMLButtonElement);
+    expect(calls).toEqual(["copy", "save", "print"]);
+    expect(container.querySelector('[role="menu"]')).toBeNull();
+  });
+
+  it("the image search entry is disabled until the store offers the search, and gone in local-only mode", async () => {
+    const { kit } = await render();
+    click(more());
+    expect(menuItems()[1]?.disabled).toBe(true);
+    act(() => kit.store.setState({ settings: { ...kit.store.getState().settings, localOnlyMode: true } }));
+    expect(menuItems().map((item) => item.textContent)).toEqual(["Print ⌘P"]);
+  });
+
+  it("More… is disabled while an image search is pending, which also closes its menu", async () => {
+    const { kit } = await render();
+    click(more());
+    act(() => kit.store.setState({ imageSearchPending: true }));
+    expect(more().disabled).toBe(true);
+    expect(container.querySelector('[role="menu"]')).toBeNull();
+  });
+
+  it("a press outside closes the menu; Escape closes it, returns the focus and goes no further", async () => {
+    await render();
+    click(more());
+    act(() => void document.body.dispatchEvent(new Event("pointerdown", { bubbles: true })));
+    expect(container.querySelector('[role="menu"]')).toBeNull();
+
+    click(more());
+    const reachedWindow = vi.fn();
+    window.addEventListener("keydown", reachedWindow);
+    const suppressed = pressKey(menuItems()[0] as HTMLButtonElement, "Escape");
+    window.removeEventListener("keydown", reachedWindow);
+    expect(suppressed).toBe(true);
+    expect(reachedWindow).not.toHaveBeenCalled();
+    expect(container.querySelector('[role="menu"]')).toBeNull();
+    expect(document.activeElement).toBe(more());
+  });
+
+  it("a press inside the menu leaves it open; arrow keys move between its entries", async () => {
+    const { kit } = await render();
+    act(() => kit.store.setState({ beginLensSearch: () => undefined } as never));
+    click(more());
+    act(() => void menuItems()[0]?.dispatchEvent(new Event("pointerdown", { bubbles: true })));
+    expect(container.querySelector('[role="menu"]')).not.toBeNull();
+    pressKey(menuItems()[0] as HTMLButtonElement, "ArrowDown");
+    expect(document.activeElement).toBe(menuItems()[1]);
+    pressKey(menuItems()[1] as HTMLButtonElement, "ArrowDown");
+    expect(document.activeElement).toBe(menuItems()[0]);
+  });
+});
+
+describe("ActionBar keys", () => {
+  it("Ctrl/Cmd + C, S and P run their commands from anywhere, text fields included, and suppress the default", async () => {
+    const { calls } = await render();
+    const field = document.createElement("input");
+    document.body.appendChild(field);
+    expect(pressKey(window, "s", { ctrlKey: true })).toBe(true);
+    expect(pressKey(field, "C", { metaKey: true })).toBe(true);
+    expect(pressKey(document.body, "p", { ctrlKey: true })).toBe(true);
+    field.remove();
+    expect(calls).toEqual(["save", "copy", "print"]);
+  });
+
+  it("Ctrl+Shift+C and a held key's repeats do not run a command", async () => {
+    const { calls } = await render();
+    expect(pressKey(window, "C", { ctrlKey: true, shiftKey: true })).toBe(false);
+    expect(pressKey(window, "s", { ctrlKey: true, repeat: true })).toBe(true);
+    expect(calls).toEqual([]);
+  });
+
+  it("without an image the keys do nothing and keep their default", async () => {
+    const { calls } = await render({ image: false });
+    expect(pressKey(window, "s", { ctrlKey: true })).toBe(false);
+    expect(pressKey(window, "c", { ctrlKey: true })).toBe(false);
+    expect(calls).toEqual([]);
+  });
+});

@@ -1,0 +1,2 @@
+export { CropOverlay } from "./CropOverlay";
+export { ZoomControls } from "./ZoomControls";

@@ -1,0 +1,2 @@
+export { LeftRail } from "./LeftRail";
+export { RightSidebar } from "./RightSidebar";

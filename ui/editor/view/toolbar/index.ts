@@ -1,0 +1,2 @@
+export { FloatingToolbar } from "./FloatingToolbar";
+export { ToolOptionsBar } from "./ToolOptionsBar";
