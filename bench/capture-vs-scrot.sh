@@ -5,7 +5,7 @@
 #     (timed by hyperfine when it is installed, else by a plain loop);
 #   - Quillframe's capture + PNG payload repeated inside one process, as the running app does
 #     (buffers and the X connection reused), from png_bench.
-# Prints medians and ratios (scrot time / Quillframe time: above 1 means Quillframe is faster).
+# Prints medians and ratios (Quillframe time / scrot time: below 1 means Quillframe is faster).
 # Needs a build configured with -DQUILLFRAME_BENCH=ON (BUILD_DIR, default build/bench) and the
 # bench-only packages scrot (and optionally hyperfine).
 set -euo pipefail
@@ -70,7 +70,7 @@ PY
   fi
 }
 
-printf '%-10s %12s %12s %8s %14s %8s\n' size "scrot ms" "qf proc ms" ratio "qf in-app ms" ratio
+printf '%-10s %12s %12s %8s %14s %8s\n' size "scrot ms" "qf proc ms" "/ scrot" "qf in-app ms" "/ scrot"
 for size in 1920x1080 3840x2160; do
   start_xvfb "$size"
   "$BUILD_DIR/bench/qf-paint-root"
@@ -79,7 +79,7 @@ for size in 1920x1080 3840x2160; do
   in_app_ms="$("$BUILD_DIR/bench/png_bench" --benchmark_filter=BM_CaptureAndEncode --benchmark_repetitions="$RUNS" \
     --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
     python3 -c 'import json,sys; print("%.2f" % next(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("aggregate_name") == "median"))')"
-  python3 -c 'import sys; s,o,a = map(float, sys.argv[2:5]); print("%-10s %12.1f %12.1f %8.2f %14.1f %8.2f" % (sys.argv[1], s, o, s / o, a, s / a))' \
+  python3 -c 'import sys; s,o,a = map(float, sys.argv[2:5]); print("%-10s %12.1f %12.1f %8.2f %14.1f %8.2f" % (sys.argv[1], s, o, o / s, a, a / s))' \
     "$size" "$scrot_ms" "$once_ms" "$in_app_ms"
   ls -l "$work/scrot.png" "$work/qf.png" | awk '{print "  " $NF ": " $5 " bytes"}'
   stop_xvfb

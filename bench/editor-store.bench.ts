@@ -2,6 +2,7 @@ import { bench, describe } from "vitest";
 import { takeSnapshot } from "../ui/editor/store/editorSnapshot";
 import { LAYER_COUNTS, dragOnce, storeWithDocument } from "./editor-store-fixtures";
 
+// Run: npx vitest bench --run --config bench/vitest.bench.config.ts (scripts/bench.sh runs it).
 // Cost of one committed edit (a ten-move drag of one layer, then `commitCurrentState`) beside
 // a plain structural copy of the same layer list, which is what a copying undo would pay.
 const options = { time: 1500, warmupTime: 500 };

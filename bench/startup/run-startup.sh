@@ -8,6 +8,8 @@
 #   STARTUP_NICE (default -10 as root, else 0): niceness of the X server, the probe and the
 #     programs, so that other work on a shared machine disturbs both programs less
 #   STARTUP_FLOOR_DEFAULTS=1: also measure the floor with WebKit's default settings (shown, not compared)
+#   STARTUP_BASELINE_APP=PATH: also measure another build of the app (e.g. before a change) in the
+#     same alternation, shown with its own ratio to the floor
 set -euo pipefail
 
 app="$(realpath "$1")"
@@ -30,8 +32,11 @@ measure() {
   shift 2
   local root display_file xvfb_pid display line
   root="$(mktemp -d /tmp/qf-startup-XXXXXX)"
-  mkdir -p "$root"/{home,runtime,data,config,cache}
+  mkdir -p "$root"/{home,runtime,data,config/gtk-3.0,cache}
   chmod 700 "$root/runtime"
+  # Classic scrollbars: an overlay scrollbar shows on load and fades out over seconds, which the
+  # probe would take for a page still painting (the fade is the only change in those frames).
+  printf '[Settings]\ngtk-overlay-scrolling=false\n' >"$root/config/gtk-3.0/settings.ini"
   display_file="$root/display"
   nice -n "$niceness" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
   xvfb_pid=$!
@@ -60,10 +65,12 @@ echo "startup: $runs runs of each program, alternating, at niceness $niceness; r
 echo "startup: warm-up (page cache), not counted"
 measure app-warmup 0 "$app"
 measure floor-warmup 0 "$reference"
+if [ -n "${STARTUP_BASELINE_APP:-}" ]; then measure baseline-warmup 0 "$(realpath "$STARTUP_BASELINE_APP")"; fi
 for run in $(seq 1 "$runs"); do
   measure app "$run" "$app"
   measure floor "$run" "$reference"
   if [ "${STARTUP_FLOOR_DEFAULTS:-0}" = 1 ]; then measure floor-defaults "$run" "$reference" --webkit-defaults; fi
+  if [ -n "${STARTUP_BASELINE_APP:-}" ]; then measure baseline "$run" "$(realpath "$STARTUP_BASELINE_APP")"; fi
 done
 
 awk -f "$here/summarize.awk" "$results" | tee "$out/summary.txt"

@@ -49,6 +49,11 @@ function row(label, metric, scale, goal,    app_median, floor_median, ratio, ver
     describe("floor-defaults", metric)
     line = line " " cell(scale)
   }
+  if (runs["baseline"] > 0) {
+    describe("baseline", metric)
+    ratio = (stats["median"] > 0 && floor_median > 0) ? stats["median"] / floor_median : -1
+    line = line " " cell(scale) sprintf(" %-7s", ratio > 0 ? sprintf("%.2f", ratio) : "n/a")
+  }
   print line
 }
 
@@ -72,8 +77,9 @@ function row(label, metric, scale, goal,    app_median, floor_median, ratio, ver
 
 END {
   printf "startup: %d app runs, %d floor runs settled (%d and %d did not)\n", runs["app"], runs["floor"], failed["app"], failed["floor"]
-  printf "%-36s %-24s %-24s %-7s %-16s %s\n", "measure: median (min-max)", "app", "floor", "ratio", "goal",
-    (runs["floor-defaults"] > 0 ? "floor, WebKit defaults" : "")
+  printf "%-36s %-24s %-24s %-7s %-16s %s%s\n", "measure: median (min-max)", "app", "floor", "ratio", "goal",
+    (runs["floor-defaults"] > 0 ? sprintf("%-25s", "floor, WebKit defaults") : ""),
+    (runs["baseline"] > 0 ? sprintf("%-24s %s", "baseline app", "baseline ratio") : "")
   row("window mapped (ms)", "map_ms", 1, 0)
   row("first non-blank frame (ms)", "first_nonblank_ms", 1, 0)
   row("first paint (ms)", "first_paint_ms", 1, 1.3)
@@ -87,4 +93,5 @@ END {
   row("CPU time 1 s after first paint (ms)", "cpu_ms_final_1s", 1, 0)
   row("processes 1 s after first paint", "procs_final_1s", 1, 0)
   printf "process tree: app %s; floor %s\n", processes["app"], processes["floor"]
+  if (runs["baseline"] > 0) printf "baseline app: %d runs settled (%d did not)\n", runs["baseline"], failed["baseline"]
 }

@@ -6,6 +6,7 @@ import { applyUiLanguagePreference } from "../../i18n";
 import { autostartService } from "../../desktop/autostartService";
 import { imageImportService } from "../../desktop/imageImportService";
 import { ephemeralClipboardClearer } from "../../output/clipboardClearer";
+import { afterImageShown, canvasShowsImage } from "../../output/imageShown";
 import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
 import { createPageHistoryStore, createPageOutput, pageHistoryFiles } from "../../output/pageOutput";
 import { settingsService } from "../../settings/settingsService";
@@ -47,8 +48,8 @@ export function createPageEditorDeps(): EditorStoreDeps {
     // they are built), clipboard copy.
     hooks: {
       afterImageLoad: [
-        createHistoryFollower(pageHistoryFiles, history),
-        createCaptureCopyFollower({ exportPng, output }),
+        afterImageShown(createHistoryFollower(pageHistoryFiles, history), canvasShowsImage),
+        afterImageShown(createCaptureCopyFollower({ exportPng, output }), canvasShowsImage),
       ],
     },
   };

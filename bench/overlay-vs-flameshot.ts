@@ -1,0 +1,105 @@
+// From a capture trigger to the region overlay on screen, on a 1920 × 1080 Xvfb desktop showing a
+// desktop-like picture, observed from outside by quillframe-overlay-probe:
+//   - Quillframe: the tray's "Take screenshot" item clicked over D-Bus, as a StatusNotifierItem
+//     host clicks it (the app then gets "tray-capture"); times until the overlay window is mapped
+//     and until the screen first shows the frozen desktop under the overlay's 45 % black layer;
+//   - flameshot 12 (Debian package, a timing reference run as a black box): `flameshot gui`
+//     against an already running `flameshot`; time until its full-screen window is mapped.
+// Runs alternate between the two; medians of BENCH_OVERLAY_RUNS (default 20) each.
+// Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/overlay-vs-flameshot.ts
+import { execFile, spawn, type ChildProcess } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { Key } from "selenium-webdriver";
+import { promisify } from "node:util";
+import { launchApp, waitFor, type AppUnderTest } from "../e2e/support/app";
+import { stopProcess, type Desktop } from "../e2e/support/desktop";
+import { connectTray, TRAY_MENU_PATH } from "../e2e/support/tray";
+import { visibleWindows } from "../e2e/support/x11";
+import { desktopEnv, startSceneDesktop } from "./support/benchDesktop";
+import { observeOverlay, type OverlayObservation } from "./support/overlayProbe";
+import { waitForMainView } from "./support/pageHarness";
+import { describeMs, describeRatio, median } from "./support/stats";
+
+const run = promisify(execFile);
+const RUNS = Number(process.env.BENCH_OVERLAY_RUNS ?? 20);
+const GOAL = 0.5;
+const OVERLAY_TITLE = "Quillframe Capture";
+/** The overlay's dimming layer, #00000073. */
+const OVERLAY_DIM_ALPHA = 0x73 / 255;
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The D-Bus call a tray host makes when the user clicks "Take screenshot". */
+async function trayCaptureTrigger(app: AppUnderTest): Promise<string[]> {
+  const tray = await connectTray(app);
+  const entry = await waitFor(async () => (await tray.menu()).find((item) => item.label === "Take screenshot"), "the tray's capture item");
+  return ["gdbus", "call", "--session", "--dest", tray.busName, "--object-path", TRAY_MENU_PATH,
+    "--method", "com.canonical.dbusmenu.Event", "--", String(entry.id), "clicked", "<int32 0>", "0"];
+}
+
+/** Presses Escape in the overlay, as the user cancels, and waits for the main window to come back. */
+async function cancelQuillframeOverlay(app: AppUnderTest, desktop: Desktop, main: string): Promise<void> {
+  const overlay = await waitFor(async () => (await app.driver.getAllWindowHandles()).find((handle) => handle !== main), "the overlay's page");
+  await app.driver.switchTo().window(overlay);
+  await app.driver.actions({ async: true }).keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
+  await waitFor(async () => ((await app.driver.getAllWindowHandles()).length === 1 ? true : undefined), "the overlay to close");
+  await app.driver.switchTo().window(main);
+  await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 1 ? true : undefined), "the main window");
+}
+
+async function startFlameshot(desktop: Desktop): Promise<ChildProcess> {
+  const home = join(desktop.root, "flameshot-home");
+  mkdirSync(join(home, ".config"), { recursive: true });
+  const env = { ...desktopEnv(desktop), HOME: home, XDG_CONFIG_HOME: join(home, ".config") };
+  const daemon = spawn("flameshot", [], { env, stdio: "ignore" });
+  await pause(3000);
+  return daemon;
+}
+
+async function cancelFlameshot(desktop: Desktop): Promise<void> {
+  await run("xdotool", ["key", "Escape"], { env: desktopEnv(desktop) });
+  await waitFor(async () => ((await visibleWindows(desktop.display, "flameshot")).length === 0 ? true : undefined), "flameshot's overlay to close");
+}
+
+function report(name: string, observations: readonly OverlayObservation[], pick: (o: OverlayObservation) => number): number[] {
+  const values = observations.filter((o) => o.status === "ok").map(pick);
+  const failed = observations.length - values.length;
+  console.log(`  ${name}: ${describeMs(values)}${failed > 0 ? `, ${failed} runs without a result` : ""}`);
+  return values;
+}
+
+const desktop = await startSceneDesktop(1920, 1080);
+let flameshot: ChildProcess | undefined;
+const app = await launchApp(desktop, { name: "overlay-bench" });
+try {
+  await waitForMainView(app);
+  const main = await app.driver.getWindowHandle();
+  const trigger = await trayCaptureTrigger(app);
+  flameshot = await startFlameshot(desktop);
+  const ours: OverlayObservation[] = [];
+  const theirs: OverlayObservation[] = [];
+  for (let round = 0; round <= RUNS; round += 1) {
+    const quill = await observeOverlay(desktop, { title: OVERLAY_TITLE, dimmedAlpha: OVERLAY_DIM_ALPHA }, trigger);
+    await cancelQuillframeOverlay(app, desktop, main);
+    await pause(300);
+    const flame = await observeOverlay(desktop, { title: "flameshot", coverScreen: true }, ["flameshot", "gui"]);
+    await cancelFlameshot(desktop);
+    await pause(300);
+    // Round 0 warms both up (page cache, first-use set-up) and is not counted.
+    if (round > 0) {
+      ours.push(quill);
+      theirs.push(flame);
+    }
+  }
+  console.log("1920 × 1080, trigger to overlay:");
+  const oursMapped = report("Quillframe, tray click to overlay window mapped", ours, (o) => o.mapMs);
+  const oursImage = report("Quillframe, tray click to overlay showing the frozen desktop", ours, (o) => o.imageMs);
+  report("Quillframe, the tray click's D-Bus call returned", ours, (o) => o.triggerExitMs);
+  const theirsMapped = report("flameshot gui to its overlay window mapped", theirs, (o) => o.mapMs);
+  console.log(`  ratio Quillframe mapped / flameshot mapped: ${describeRatio(median(oursMapped) / median(theirsMapped), GOAL)}`);
+  console.log(`  ratio Quillframe image shown / flameshot mapped: ${describeRatio(median(oursImage) / median(theirsMapped), GOAL)}`);
+} finally {
+  if (flameshot !== undefined) await stopProcess(flameshot);
+  await app.stop();
+  await desktop.stop();
+}

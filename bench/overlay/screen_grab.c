@@ -1,0 +1,67 @@
+#include "screen_grab.h"
+
+#include <X11/Xutil.h>
+#include <string.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+int screen_grab_open(ScreenGrab* grab, Display* display) {
+    memset(grab, 0, sizeof *grab);
+    grab->display = display;
+    const int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    if (!XShmQueryExtension(display) || DefaultDepth(display, screen) != 24 || visual->red_mask != 0xff0000 ||
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
+        return -1;
+    }
+    XImage* image = XShmCreateImage(display, visual, 24, ZPixmap, NULL, &grab->segment,
+                                    (unsigned)DisplayWidth(display, screen), (unsigned)DisplayHeight(display, screen));
+    if (image == NULL) return -1;
+    if (image->bits_per_pixel != 32) {
+        XDestroyImage(image);
+        return -1;
+    }
+    grab->segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * (size_t)image->height, IPC_CREAT | 0600);
+    if (grab->segment.shmid < 0) {
+        XDestroyImage(image);
+        return -1;
+    }
+    grab->segment.shmaddr = image->data = shmat(grab->segment.shmid, NULL, 0);
+    grab->segment.readOnly = False;
+    /* Removed with its last attachment, even if this process dies. */
+    shmctl(grab->segment.shmid, IPC_RMID, NULL);
+    if (grab->segment.shmaddr == (char*)-1 || !XShmAttach(display, &grab->segment)) {
+        XDestroyImage(image);
+        return -1;
+    }
+    grab->image = image;
+    return 0;
+}
+
+int screen_grab_take(ScreenGrab* grab) {
+    return XShmGetImage(grab->display, DefaultRootWindow(grab->display), grab->image, 0, 0, AllPlanes) ? 0 : -1;
+}
+
+void screen_grab_close(ScreenGrab* grab) {
+    if (grab->image == NULL) return;
+    XShmDetach(grab->display, &grab->segment);
+    XDestroyImage(grab->image);
+    shmdt(grab->segment.shmaddr);
+    grab->image = NULL;
+}
+
+size_t viewable_top_levels(Display* display, ScreenRect* rects, size_t capacity) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = NULL;
+    unsigned int count = 0;
+    size_t found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && found < capacity; i++) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        rects[found++] = (ScreenRect){attributes.x, attributes.y, attributes.width, attributes.height};
+    }
+    if (children != NULL) XFree(children);
+    return found;
+}

@@ -1,0 +1,28 @@
+#ifndef QUILLFRAME_BENCH_SCREEN_GRAB_H
+#define QUILLFRAME_BENCH_SCREEN_GRAB_H
+
+#include "dimmed_match.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <stddef.h>
+#include <stdint.h>
+
+/* What the screen of the default root window shows, grabbed again and again through one shared-memory
+ * segment (32-bit pixels, bytes B, G, R, unused). */
+typedef struct {
+    Display* display;
+    XShmSegmentInfo segment;
+    XImage* image;
+} ScreenGrab;
+
+/* 0, or -1 when the server has no XShm or the screen is not 24-bit TrueColor in the usual layout. */
+int screen_grab_open(ScreenGrab* grab, Display* display);
+/* Refreshes the pixels; 0 on success. */
+int screen_grab_take(ScreenGrab* grab);
+void screen_grab_close(ScreenGrab* grab);
+
+/* The rectangles of the top-level windows mapped now (at most `capacity`); returns how many. */
+size_t viewable_top_levels(Display* display, ScreenRect* rects, size_t capacity);
+
+#endif
