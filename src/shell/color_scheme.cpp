@@ -52,6 +52,14 @@ private:
     gboolean gtk_own_ = FALSE;
 };
 
+/// The reply of a finished portal call, or null with `error` set. A cancelled call gives null
+/// and no error: its follower is gone and must not be touched.
+GVariant* finish_call(GObject* source, GAsyncResult* result, GError** error) {
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error);
+    if (reply == nullptr && cancelled(*error)) g_clear_error(error);
+    return reply;
+}
+
 }  // namespace
 
 DesktopColorScheme::DesktopColorScheme(Sink sink) : sink_(std::move(sink)), cancellable_(g_cancellable_new()) {}
@@ -103,11 +111,8 @@ void DesktopColorScheme::read(const char* method, GAsyncReadyCallback done) {
 
 void DesktopColorScheme::on_read_one(GObject* source, GAsyncResult* result, gpointer self) {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply == nullptr && cancelled(error)) {
-        g_error_free(error);
-        return;
-    }
+    GVariant* reply = finish_call(source, result, &error);
+    if (reply == nullptr && error == nullptr) return;
     auto* follower = static_cast<DesktopColorScheme*>(self);
     if (reply != nullptr) {
         follower->accept_reply(reply);
@@ -123,11 +128,8 @@ void DesktopColorScheme::on_read_one(GObject* source, GAsyncResult* result, gpoi
 
 void DesktopColorScheme::on_read(GObject* source, GAsyncResult* result, gpointer self) {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply == nullptr && cancelled(error)) {
-        g_error_free(error);
-        return;
-    }
+    GVariant* reply = finish_call(source, result, &error);
+    if (reply == nullptr && error == nullptr) return;
     auto* follower = static_cast<DesktopColorScheme*>(self);
     if (reply != nullptr) {
         follower->accept_reply(reply);
