@@ -2,7 +2,10 @@
 // desktop-like picture, observed from outside by quillframe-overlay-probe:
 //   - Quillframe: the tray's "Take screenshot" item clicked over D-Bus, as a StatusNotifierItem
 //     host clicks it (the app then gets "tray-capture"); times until the overlay window is mapped
-//     and until the screen first shows the frozen desktop under the overlay's 45 % black layer;
+//     and until the screen first shows the frozen desktop under the overlay's 45 % black layer.
+//     Two cases: the app waiting in the tray with its window hidden (as flameshot waits), which
+//     the goal is about, and the editor window showing, which must vanish (250 ms) before the
+//     grab. Each capture starts once the app's standby overlay page is loaded again;
 //   - flameshot 12 (Debian package, a timing reference run as a black box): `flameshot gui`
 //     against an already running `flameshot`; time until its full-screen window is mapped.
 // Runs alternate between the two; medians of BENCH_OVERLAY_RUNS (default 20) each.
@@ -15,6 +18,7 @@ import { promisify } from "node:util";
 import { launchApp, waitFor, type AppUnderTest } from "../e2e/support/app";
 import { stopProcess, type Desktop } from "../e2e/support/desktop";
 import { connectTray, TRAY_MENU_PATH } from "../e2e/support/tray";
+import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "../e2e/support/overlayPages";
 import { visibleWindows } from "../e2e/support/x11";
 import { desktopEnv, startSceneDesktop } from "./support/benchDesktop";
 import { observeOverlay, type OverlayObservation } from "./support/overlayProbe";
@@ -39,12 +43,27 @@ async function trayCaptureTrigger(app: AppUnderTest): Promise<string[]> {
 
 /** Presses Escape in the overlay, as the user cancels, and waits for the main window to come back. */
 async function cancelQuillframeOverlay(app: AppUnderTest, desktop: Desktop, main: string): Promise<void> {
-  const overlay = await waitFor(async () => (await app.driver.getAllWindowHandles()).find((handle) => handle !== main), "the overlay's page");
-  await app.driver.switchTo().window(overlay);
+  const overlay = await enterOverlayPage(app, main);
   await app.driver.actions({ async: true }).keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
-  await waitFor(async () => ((await app.driver.getAllWindowHandles()).length === 1 ? true : undefined), "the overlay to close");
+  await awaitPageGone(app, overlay);
   await app.driver.switchTo().window(main);
   await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 1 ? true : undefined), "the main window");
+}
+
+/** Puts the main window away, as closing it to the tray does, and waits until it is off screen. */
+async function hideMainWindow(app: AppUnderTest, desktop: Desktop): Promise<void> {
+  await app.invoke("plugin:window|hide", { label: "main" });
+  await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 0 ? true : undefined), "the main window to go");
+}
+
+/** One Quillframe capture from the tray, cancelled again; the main window is hidden first unless `mainShowing`. */
+async function quillframeRound(app: AppUnderTest, desktop: Desktop, main: string, trigger: string[], mainShowing: boolean) {
+  await awaitStandbyOverlay(app, main);
+  if (!mainShowing) await hideMainWindow(app, desktop);
+  await pause(300);
+  const observed = await observeOverlay(desktop, { title: OVERLAY_TITLE, dimmedAlpha: OVERLAY_DIM_ALPHA }, trigger);
+  await cancelQuillframeOverlay(app, desktop, main);
+  return observed;
 }
 
 async function startFlameshot(desktop: Desktop): Promise<ChildProcess> {
@@ -76,28 +95,34 @@ try {
   const main = await app.driver.getWindowHandle();
   const trigger = await trayCaptureTrigger(app);
   flameshot = await startFlameshot(desktop);
-  const ours: OverlayObservation[] = [];
+  const inTray: OverlayObservation[] = [];
+  const withEditor: OverlayObservation[] = [];
   const theirs: OverlayObservation[] = [];
   for (let round = 0; round <= RUNS; round += 1) {
-    const quill = await observeOverlay(desktop, { title: OVERLAY_TITLE, dimmedAlpha: OVERLAY_DIM_ALPHA }, trigger);
-    await cancelQuillframeOverlay(app, desktop, main);
+    const hidden = await quillframeRound(app, desktop, main, trigger, false);
+    const showing = await quillframeRound(app, desktop, main, trigger, true);
     await pause(300);
     const flame = await observeOverlay(desktop, { title: "flameshot", coverScreen: true }, ["flameshot", "gui"]);
     await cancelFlameshot(desktop);
-    await pause(300);
-    // Round 0 warms both up (page cache, first-use set-up) and is not counted.
+    // Round 0 warms all up (page cache, first-use set-up) and is not counted.
     if (round > 0) {
-      ours.push(quill);
+      inTray.push(hidden);
+      withEditor.push(showing);
       theirs.push(flame);
     }
   }
   console.log("1920 × 1080, trigger to overlay:");
-  const oursMapped = report("Quillframe, tray click to overlay window mapped", ours, (o) => o.mapMs);
-  const oursImage = report("Quillframe, tray click to overlay showing the frozen desktop", ours, (o) => o.imageMs);
-  report("Quillframe, the tray click's D-Bus call returned", ours, (o) => o.triggerExitMs);
+  const trayMapped = report("Quillframe in the tray, tray click to overlay window mapped", inTray, (o) => o.mapMs);
+  const trayImage = report("Quillframe in the tray, tray click to overlay showing the frozen desktop", inTray, (o) => o.imageMs);
+  report("Quillframe in the tray, the tray click's D-Bus call returned", inTray, (o) => o.triggerExitMs);
+  const editorMapped = report("Quillframe with its window showing, tray click to overlay window mapped", withEditor, (o) => o.mapMs);
+  const editorImage = report("Quillframe with its window showing, tray click to the frozen desktop", withEditor, (o) => o.imageMs);
   const theirsMapped = report("flameshot gui to its overlay window mapped", theirs, (o) => o.mapMs);
-  console.log(`  ratio Quillframe mapped / flameshot mapped: ${describeRatio(median(oursMapped) / median(theirsMapped), GOAL)}`);
-  console.log(`  ratio Quillframe image shown / flameshot mapped: ${describeRatio(median(oursImage) / median(theirsMapped), GOAL)}`);
+  const flameshotMs = median(theirsMapped);
+  console.log(`  ratio Quillframe in the tray, mapped / flameshot mapped: ${describeRatio(median(trayMapped) / flameshotMs, GOAL)}`);
+  console.log(`  ratio Quillframe in the tray, image shown / flameshot mapped: ${describeRatio(median(trayImage) / flameshotMs, GOAL)}`);
+  console.log(`  ratio Quillframe with its window showing, mapped / flameshot mapped: ${(median(editorMapped) / flameshotMs).toFixed(2)}`);
+  console.log(`  ratio Quillframe with its window showing, image shown / flameshot mapped: ${(median(editorImage) / flameshotMs).toFixed(2)} (includes the 250 ms the window is given to vanish)`);
 } finally {
   if (flameshot !== undefined) await stopProcess(flameshot);
   await app.stop();

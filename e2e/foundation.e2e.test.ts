@@ -176,6 +176,21 @@ describe("windows and exit", () => {
     });
   });
 
+  it("keeps a hidden window hidden when it is asked for focus; showing it is show's job", async () => {
+    const app = await launch("focus-hidden");
+    const created = await app.invoke("plugin:window|create", { label: "capture-overlay", url: "index.html?mode=overlay", title: "Quillframe hidden", visible: false });
+    expect(created).toEqual({ ok: true, value: null });
+
+    expect(await app.invoke("plugin:window|set_focus", { label: "capture-overlay" })).toEqual({ ok: true, value: null });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(await app.invoke("plugin:window|is_visible", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
+    expect(await visibleWindows(desktop.display, "Quillframe hidden")).toHaveLength(0);
+
+    await app.invoke("plugin:window|show", { label: "capture-overlay" });
+    await app.invoke("plugin:window|set_focus", { label: "capture-overlay" });
+    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe hidden")).length === 1 ? true : undefined), "the shown window");
+  });
+
   it("refuses sizes and positions beyond what a window can take instead of wrapping them", async () => {
     const app = await launch("window-ranges");
     const cases: [string, Record<string, unknown>, string][] = [

@@ -1,5 +1,5 @@
 import { execFile } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { By, Key, Origin, type WebDriver } from "selenium-webdriver";
@@ -9,15 +9,19 @@ import { testOutput } from "./support/paths";
 import { coordinatePixel, patternMismatches } from "./support/coordinatePattern";
 import { dataUrlBytes, decodePng, type DecodedPng } from "./support/pngReader";
 import { encodePng } from "./support/pngWriter";
+import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
 import { screenshot, visibleWindows } from "./support/x11";
 
 // The region overlay in the real app on a private X server: the capture is the real X11 grab
 // of a root window painted with a pattern whose every pixel names its own position, so a
-// crop can be checked pixel by pixel against where it was taken from.
+// crop can be checked pixel by pixel against where it was taken from. Each test starts once the
+// app has loaded its standby overlay page, as it has a few seconds after start-up.
 
 const run = promisify(execFile);
 const SCREEN = { width: 1280, height: 800 };
 const OVERLAY_TITLE = "Quillframe Capture";
+const STANDBY_URL = "quillframe://app/index.html?mode=overlay&standby=1&label=capture-overlay";
+const FRESH_URL = "quillframe://app/index.html?mode=overlay&label=capture-overlay";
 
 let desktop: Desktop;
 let screenPattern: string;
@@ -38,8 +42,11 @@ afterAll(async () => {
   await desktop.stop();
 });
 
-/** Starts the app, waits for its main view and records every event the main page receives. */
-async function launchMain(name: string): Promise<{ app: AppUnderTest; main: string }> {
+/**
+ * Starts the app, waits for its main view and its standby overlay page, and records every event
+ * the main page receives. `standby` is the standby page's window handle.
+ */
+async function launchMain(name: string): Promise<{ app: AppUnderTest; main: string; standby: string }> {
   const app = await launchApp(desktop, { name });
   running.push(app);
   await waitFor(async () => ((await app.driver.executeScript("return document.querySelector('.qf-main-view') !== null")) ? true : undefined), "the main view");
@@ -47,7 +54,8 @@ async function launchMain(name: string): Promise<{ app: AppUnderTest; main: stri
     const deliver = window.__quillframeEvent;
     window.__e2eEvents = [];
     window.__quillframeEvent = (name, payload) => { window.__e2eEvents.push({ name, payload }); deliver(name, payload); };`);
-  return { app, main: await app.driver.getWindowHandle() };
+  const main = await app.driver.getWindowHandle();
+  return { app, main, standby: await awaitStandbyOverlay(app, main) };
 }
 
 /** Paints the X root window with the pattern; the app's connection keeps the server from resetting it. */
@@ -59,18 +67,27 @@ async function mainEvents(driver: WebDriver): Promise<{ name: string; payload: u
   return (await driver.executeScript("return window.__e2eEvents")) as { name: string; payload: unknown }[];
 }
 
+interface OpenOverlay {
+  readonly handle: string;
+  readonly url: string;
+  /** The size of the frozen desktop it shows. */
+  readonly width: number;
+  readonly height: number;
+}
+
 /** Switches WebDriver to the overlay window once the app has opened it and its image is shown. */
-async function enterOverlay(app: AppUnderTest, main: string): Promise<{ width: number; height: number }> {
-  const overlay = await waitFor(async () => (await app.driver.getAllWindowHandles()).find((handle) => handle !== main), "the overlay window");
-  await app.driver.switchTo().window(overlay);
-  expect(await app.driver.getCurrentUrl()).toBe("quillframe://app/index.html?mode=overlay&label=capture-overlay");
-  return waitFor(async () => {
-    const size = (await app.driver.executeScript(
+async function enterOverlay(app: AppUnderTest, main: string): Promise<OpenOverlay> {
+  const handle = await enterOverlayPage(app, main);
+  const url = await app.driver.getCurrentUrl();
+  const size = await waitFor(async () => {
+    const shown = (await app.driver.executeScript(
       `const image = document.querySelector(".qf-overlay-image");
+       if (image instanceof HTMLCanvasElement) return { width: image.width, height: image.height };
        return image && image.complete && image.naturalWidth > 0 ? { width: image.naturalWidth, height: image.naturalHeight } : null;`,
     )) as { width: number; height: number } | null;
-    return size ?? undefined;
+    return shown ?? undefined;
   }, "the frozen desktop in the overlay");
+  return { handle, url, ...size };
 }
 
 async function drag(driver: WebDriver, from: [number, number], to: [number, number]): Promise<void> {
@@ -89,10 +106,24 @@ async function press(driver: WebDriver, key: string): Promise<void> {
 }
 
 /** Back in the main window: waits for the overlay to have closed and for the event to arrive. */
-async function awaitMainEvent(app: AppUnderTest, main: string, name: string): Promise<unknown> {
-  await waitFor(async () => ((await app.driver.getAllWindowHandles()).length === 1 ? true : undefined), "the overlay to close");
+async function awaitMainEvent(app: AppUnderTest, main: string, overlay: string, name: string): Promise<unknown> {
+  await awaitPageGone(app, overlay);
   await app.driver.switchTo().window(main);
   return waitFor(async () => (await mainEvents(app.driver)).find((event) => event.name === name)?.payload, `"${name}" in the main window`);
+}
+
+/**
+ * Points of the screen, away from the overlay's bar, that do not show the painted pattern under
+ * the overlay's 45 % black layer (#00000073); empty when the frozen desktop is on screen.
+ */
+function dimmedPatternMismatches(screen: DecodedPng): string[] {
+  const keep = 1 - 0x73 / 255;
+  const points: [number, number][] = [[100, 100], [640, 300], [1200, 50], [50, 700], [900, 620], [333, 444]];
+  return points.flatMap(([x, y]) => {
+    const actual = screen.pixel(x, y).slice(0, 3);
+    const expected = coordinatePixel(x, y).slice(0, 3).map((value) => value * keep);
+    return actual.every((value, i) => Math.abs(value - (expected[i] ?? 0)) <= 3) ? [] : [`(${x}, ${y}): ${actual.join(",")} instead of about ${expected.map(Math.round).join(",")}`];
+  });
 }
 
 function imageOf(payload: unknown): DecodedPng {
@@ -107,23 +138,27 @@ async function startCaptureFromTray(app: AppUnderTest): Promise<void> {
 
 describe("capturing a region through the overlay", () => {
   it("tray-capture grabs the desktop, the overlay covers it, and a drag hands the cropped pixels to the main window", async () => {
-    const { app, main } = await launchMain("overlay-region");
+    const { app, main, standby } = await launchMain("overlay-region");
     await paintScreen();
 
     await startCaptureFromTray(app);
     const shown = await enterOverlay(app, main);
 
-    expect(shown).toEqual(SCREEN);
+    expect(shown).toEqual({ handle: standby, url: STANDBY_URL, ...SCREEN });
     expect(await app.driver.executeScript("return [window.innerWidth, window.innerHeight]")).toEqual([SCREEN.width, SCREEN.height]);
     expect(await visibleWindows(desktop.display, OVERLAY_TITLE)).toHaveLength(1);
     expect(await app.invoke("plugin:window|is_visible", { label: "main" })).toEqual({ ok: true, value: false });
     const pending = await app.invoke("get_pending_capture");
     expect(pending.value).toMatchObject(SCREEN);
     expect(await app.driver.findElement(By.css('[role="dialog"]')).getAttribute("aria-label")).toBe("Capture selection");
-    await screenshot(desktop.display, join(testOutput, "overlay-open.png"));
+    const onScreen = join(testOutput, "overlay-open.png");
+    await waitFor(async () => {
+      await screenshot(desktop.display, onScreen);
+      return dimmedPatternMismatches(decodePng(readFileSync(onScreen))).length === 0 ? true : undefined;
+    }, "the frozen desktop, dimmed, on screen");
 
     await drag(app.driver, [100, 150], [400, 350]);
-    const finished = imageOf(await awaitMainEvent(app, main, "capture-finished"));
+    const finished = imageOf(await awaitMainEvent(app, main, shown.handle, "capture-finished"));
 
     expect([finished.width, finished.height]).toEqual([300, 200]);
     expect(patternMismatches(finished, 100, 150)).toEqual([]);
@@ -138,7 +173,7 @@ describe("capturing a region through the overlay", () => {
     const { app, main } = await launchMain("overlay-small-drag");
     await paintScreen();
     await startCaptureFromTray(app);
-    await enterOverlay(app, main);
+    const overlay = await enterOverlay(app, main);
 
     await drag(app.driver, [500, 500], [503, 650]);
     await drag(app.driver, [600, 300], [800, 304]);
@@ -147,7 +182,7 @@ describe("capturing a region through the overlay", () => {
     expect(await app.driver.findElements(By.css(".qf-overlay-selection"))).toHaveLength(0);
 
     await press(app.driver, Key.ENTER);
-    const finished = imageOf(await awaitMainEvent(app, main, "capture-finished"));
+    const finished = imageOf(await awaitMainEvent(app, main, overlay.handle, "capture-finished"));
 
     expect([finished.width, finished.height]).toEqual([SCREEN.width, SCREEN.height]);
     expect(patternMismatches(finished, 0, 0)).toEqual([]);
@@ -158,15 +193,37 @@ describe("capturing a region through the overlay", () => {
     const { app, main } = await launchMain("overlay-escape");
     await paintScreen();
     await startCaptureFromTray(app);
-    await enterOverlay(app, main);
+    const overlay = await enterOverlay(app, main);
 
     await press(app.driver, Key.ESCAPE);
 
-    expect(await awaitMainEvent(app, main, "capture-cancelled")).toEqual({});
+    expect(await awaitMainEvent(app, main, overlay.handle, "capture-cancelled")).toEqual({});
     expect(await app.invoke("get_pending_capture")).toEqual({ ok: true, value: null });
     await waitFor(async () => ((await app.invoke("plugin:window|is_visible", { label: "main" })).value === true ? true : undefined), "the main window");
     expect(await visibleWindows(desktop.display, OVERLAY_TITLE)).toHaveLength(0);
     expect((await mainEvents(app.driver)).map((event) => event.name)).toEqual(["tray-capture", "capture-cancelled"]);
+  });
+
+  it("a capture right after another, before the next standby page is ready, loads a fresh overlay; a new standby follows", async () => {
+    const { app, main, standby } = await launchMain("overlay-twice");
+    await paintScreen();
+    await startCaptureFromTray(app);
+    const first = await enterOverlay(app, main);
+    await press(app.driver, Key.ESCAPE);
+    await awaitMainEvent(app, main, first.handle, "capture-cancelled");
+
+    await startCaptureFromTray(app);
+    const second = await enterOverlay(app, main);
+    expect([first.handle, first.url]).toEqual([standby, STANDBY_URL]);
+    expect(second).toMatchObject({ url: FRESH_URL, ...SCREEN });
+    expect(second.handle).not.toBe(standby);
+
+    await drag(app.driver, [10, 20], [110, 70]);
+    const finished = imageOf(await awaitMainEvent(app, main, second.handle, "capture-finished"));
+    expect(patternMismatches(finished, 10, 20)).toEqual([]);
+    const next = await awaitStandbyOverlay(app, main);
+    expect([standby, second.handle]).not.toContain(next);
+    expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
   });
 });
 
@@ -193,11 +250,11 @@ describe("the overlay on a stored capture", () => {
     expect(await app.invoke("plugin:window|create", OVERLAY_WINDOW)).toEqual({ ok: true, value: null });
 
     const shown = await enterOverlay(app, main);
-    expect(shown).toEqual({ width: 1280, height: 800 });
+    expect(shown).toMatchObject({ width: 1280, height: 800 });
     expect(await app.driver.executeScript("return [window.innerWidth, window.innerHeight]")).toEqual([640, 400]);
 
     await drag(app.driver, [50, 60], [200, 160]);
-    const finished = imageOf(await awaitMainEvent(app, main, "capture-finished"));
+    const finished = imageOf(await awaitMainEvent(app, main, shown.handle, "capture-finished"));
 
     expect([finished.width, finished.height]).toEqual([300, 200]);
     expect(patternMismatches(finished, 100, 120)).toEqual([]);
@@ -207,8 +264,7 @@ describe("the overlay on a stored capture", () => {
     const { app, main } = await launchMain("overlay-empty");
     expect(await app.invoke("clear_pending_capture")).toEqual({ ok: true, value: null });
     expect(await app.invoke("plugin:window|create", OVERLAY_WINDOW)).toEqual({ ok: true, value: null });
-    const overlay = await waitFor(async () => (await app.driver.getAllWindowHandles()).find((handle) => handle !== main), "the overlay window");
-    await app.driver.switchTo().window(overlay);
+    const overlay = await enterOverlayPage(app, main);
 
     const bar = await waitFor(async () => {
       const text = (await app.driver.executeScript("return document.querySelector('.qf-overlay-bar span')?.textContent ?? null")) as string | null;
@@ -223,7 +279,7 @@ describe("the overlay on a stored capture", () => {
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: true });
 
     await app.driver.findElement(By.xpath("//button[text()='Cancel']")).click();
-    expect(await awaitMainEvent(app, main, "capture-cancelled")).toEqual({});
+    expect(await awaitMainEvent(app, main, overlay, "capture-cancelled")).toEqual({});
   });
 });
 

@@ -45,6 +45,18 @@ WindowOptions main_window_options() {
     return options;
 }
 
+/// The region overlay's window as the capture flow asks for it; one is kept loaded ahead of time.
+WindowOptions capture_overlay_standby_options() {
+    WindowOptions options;
+    options.label = "capture-overlay";
+    options.page = "index.html?mode=overlay";
+    return options;
+}
+
+/// How long after start-up, and after an overlay has closed, the next standby overlay is loaded:
+/// late enough to leave the first paint and the editor's load of the capture alone.
+constexpr unsigned kOverlayStandbyDelayMs = 2000;
+
 bool automation_requested() {
     auto value = env_utf8("QUILLFRAME_AUTOMATION");
     return value.has_value() && *value == "1";
@@ -164,6 +176,7 @@ Status Application::build() {
     if (!icons.ok()) std::fprintf(stderr, "quillframe: %s\n", icons.error().c_str());
     auto main = windows_.create(context_.main_window);
     if (!main.ok()) return fail(main.error());
+    windows_.keep_standby(capture_overlay_standby_options(), kOverlayStandbyDelayMs);
     return Unit{};
 }
 

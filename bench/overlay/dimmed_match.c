@@ -63,6 +63,41 @@ double sample_set_dimmed_share(const SampleSet* set, const uint8_t* pixels, int 
     return (double)matching / (double)set->count;
 }
 
+/* The distinct rows of the points, which sample_set_build lists row by row. */
+static int distinct_rows(const SampleSet* set, int* rows, size_t capacity) {
+    size_t count = 0;
+    for (size_t i = 0; i < set->count && count < capacity; i++) {
+        if (count == 0 || rows[count - 1] != set->points[i].y) rows[count++] = set->points[i].y;
+    }
+    return (int)count;
+}
+
+int sample_set_keep_rows(const SampleSet* set, SampleSet* kept, int* rows, int max_rows) {
+    kept->points = NULL;
+    kept->count = 0;
+    if (set->count == 0 || max_rows <= 0) return 0;
+    int* all = malloc(set->count * sizeof *all);
+    kept->points = malloc(set->count * sizeof *kept->points);
+    if (all == NULL || kept->points == NULL) {
+        free(all);
+        free(kept->points);
+        kept->points = NULL;
+        return -1;
+    }
+    const int available = distinct_rows(set, all, set->count);
+    const int chosen = available < max_rows ? available : max_rows;
+    for (int r = 0; r < chosen; r++) rows[r] = all[(size_t)r * (size_t)available / (size_t)chosen];
+    free(all);
+    for (size_t i = 0; i < set->count; i++) {
+        for (int r = 0; r < chosen; r++) {
+            if (set->points[i].y != rows[r]) continue;
+            kept->points[kept->count] = set->points[i];
+            kept->points[kept->count++].y = r;
+        }
+    }
+    return chosen;
+}
+
 void sample_set_free(SampleSet* set) {
     free(set->points);
     set->points = NULL;
@@ -85,8 +120,8 @@ static void fill_reference(uint8_t* pixels) {
     memset(pixels + kStride + 4, 0, 4);
 }
 
-static void dim(uint8_t* pixels, double alpha) {
-    for (int i = 0; i < kSide * kStride; i++) {
+static void dim(uint8_t* pixels, int rows, double alpha) {
+    for (int i = 0; i < rows * kStride; i++) {
         if (i % 4 != 3) pixels[i] = (uint8_t)(pixels[i] * (1.0 - alpha) + 0.5);
     }
 }
@@ -108,12 +143,28 @@ int dimmed_match_self_test(void) {
 
     memcpy(screen, reference, sizeof screen);
     ok &= expect(sample_set_dimmed_share(&set, screen, kStride, 0.45, 6) == 0, "the plain desktop does not match");
-    dim(screen, 0.45);
+    dim(screen, kSide, 0.45);
     ok &= expect(sample_set_dimmed_share(&set, screen, kStride, 0.45, 6) == 1, "the dimmed desktop matches");
     ok &= expect(sample_set_dimmed_share(&set, screen, kStride, 0.2, 6) == 0, "another opacity does not match");
     memset(screen, 0, sizeof screen);
     ok &= expect(sample_set_dimmed_share(&set, screen, kStride, 0.45, 6) == 0, "a black window does not match");
     sample_set_free(&set);
+
+    /* Rows 0..7 of the window-free half (x < 4) less the dark pixel: 31 points on 8 rows. */
+    SampleSet again;
+    SampleSet rows_only;
+    int rows[3];
+    ok &= expect(sample_set_build(&again, reference, kSide, kSide, kStride, 1, 64, &window, 1) == 0, "builds again");
+    ok &= expect(sample_set_keep_rows(&again, &rows_only, rows, 3) == 3, "keeps three rows");
+    ok &= expect(rows[0] == 0 && rows[1] == 2 && rows[2] == 5, "spreads the rows evenly");
+    ok &= expect(rows_only.count == 12 && rows_only.points[11].y == 2 && rows_only.points[11].x == 3,
+                 "keeps the points of those rows, indexed by row");
+    uint8_t strip[3 * kStride];
+    for (int r = 0; r < 3; r++) memcpy(strip + r * kStride, reference + rows[r] * kStride, kStride);
+    dim(strip, 3, 0.45);
+    ok &= expect(sample_set_dimmed_share(&rows_only, strip, kStride, 0.45, 6) == 1, "the dimmed rows match");
+    sample_set_free(&rows_only);
+    sample_set_free(&again);
 
     SampleSet empty;
     ok &= expect(sample_set_build(&empty, reference, kSide, kSide, kStride, 1, 255, NULL, 0) == 0, "builds empty");

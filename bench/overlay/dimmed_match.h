@@ -36,6 +36,11 @@ int sample_set_build(SampleSet* set, const uint8_t* pixels, int width, int heigh
  * layer of opacity `alpha`, within `tolerance` per channel; 0 for an empty set. */
 double sample_set_dimmed_share(const SampleSet* set, const uint8_t* pixels, int stride, double alpha, int tolerance);
 
+/* Keeps the points of at most `max_rows` of the rows `set` samples, spread evenly over them, so a
+ * watcher can grab those rows alone. `rows` receives the screen rows kept (ascending); each point
+ * of `kept` has as `y` the index of its row in `rows`. Returns how many rows, or -1 without memory. */
+int sample_set_keep_rows(const SampleSet* set, SampleSet* kept, int* rows, int max_rows);
+
 void sample_set_free(SampleSet* set);
 
 /* Checks the two functions above on small pictures; 0 when all pass. */

@@ -22,7 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kMaxCandidates = 64, kMaxExcluded = 64, kSampleStep = 24, kMinLevel = 64, kTolerance = 10 };
+enum { kMaxCandidates = 64, kMaxExcluded = 64, kSampleStep = 24, kMinLevel = 64, kTolerance = 10, kWatchedRows = 12 };
 static const double kImageShare = 0.9;
 
 typedef struct {
@@ -147,9 +147,11 @@ static void find_overlay(Display* display, const ProbeOptions* options, ProbeSta
     }
 }
 
-static void check_image(ScreenGrab* grab, const SampleSet* samples, const ProbeOptions* options, ProbeState* state,
+/* Only a few rows are grabbed each time: a full-screen grab every few milliseconds would load the
+ * X server and slow down the very drawing being timed. */
+static void check_image(RowGrab* grab, const SampleSet* samples, const ProbeOptions* options, ProbeState* state,
                         double start) {
-    if (screen_grab_take(grab) != 0) return;
+    if (row_grab_take(grab) != 0) return;
     state->last_share = sample_set_dimmed_share(samples, (const uint8_t*)grab->image->data, grab->image->bytes_per_line,
                                                 options->dimmed_alpha, kTolerance);
     if (state->last_share >= kImageShare) state->image_ms = now_ms() - start;
@@ -159,7 +161,7 @@ static int done(const ProbeOptions* options, const ProbeState* state) {
     return state->overlay != 0 && (options->dimmed_alpha < 0 || state->image_ms >= 0);
 }
 
-static void watch(Display* display, ScreenGrab* grab, const SampleSet* samples, const ProbeOptions* options,
+static void watch(Display* display, RowGrab* grab, const SampleSet* samples, const ProbeOptions* options,
                   ProbeState* state) {
     const double start = now_ms();
     const pid_t trigger = spawn_trigger(options->trigger_argv);
@@ -193,14 +195,24 @@ static int run_probe(const ProbeOptions* options) {
     }
     XSetErrorHandler(ignore_x_error);
     ScreenGrab grab;
+    RowGrab rows_grab;
+    SampleSet all_samples = {NULL, 0};
     SampleSet samples = {NULL, 0};
+    int rows[kWatchedRows];
     memset(&grab, 0, sizeof grab);
+    memset(&rows_grab, 0, sizeof rows_grab);
     if (options->dimmed_alpha >= 0) {
         ScreenRect windows[kMaxExcluded];
         const size_t window_count = viewable_top_levels(display, windows, kMaxExcluded);
-        if (screen_grab_open(&grab, display) != 0 || screen_grab_take(&grab) != 0 ||
-            sample_set_build(&samples, (const uint8_t*)grab.image->data, grab.image->width, grab.image->height,
-                             grab.image->bytes_per_line, kSampleStep, kMinLevel, windows, window_count) != 0) {
+        int row_count = -1;
+        if (screen_grab_open(&grab, display) == 0 && screen_grab_take(&grab) == 0 &&
+            sample_set_build(&all_samples, (const uint8_t*)grab.image->data, grab.image->width, grab.image->height,
+                             grab.image->bytes_per_line, kSampleStep, kMinLevel, windows, window_count) == 0) {
+            row_count = sample_set_keep_rows(&all_samples, &samples, rows, kWatchedRows);
+        }
+        sample_set_free(&all_samples);
+        screen_grab_close(&grab);
+        if (row_count < 0 || row_grab_open(&rows_grab, display, rows, row_count) != 0) {
             fprintf(stderr, "overlay probe: cannot grab the screen\n");
             return 1;
         }
@@ -211,13 +223,13 @@ static int run_probe(const ProbeOptions* options) {
     ProbeState state;
     memset(&state, 0, sizeof state);
     state.map_ms = state.image_ms = state.trigger_exit_ms = -1;
-    watch(display, &grab, &samples, options, &state);
+    watch(display, &rows_grab, &samples, options, &state);
     const char* result = outcome(options, &state);
     printf("status=%s map_ms=%.1f image_ms=%.1f trigger_exit_ms=%.1f trigger_status=%d samples=%zu share=%.3f\n",
            result, state.map_ms, state.image_ms, state.trigger_exit_ms, state.trigger_status, samples.count,
            state.last_share);
     sample_set_free(&samples);
-    screen_grab_close(&grab);
+    row_grab_close(&rows_grab);
     XCloseDisplay(display);
     return strcmp(result, "ok") == 0 ? 0 : 1;
 }

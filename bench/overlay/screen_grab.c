@@ -1,6 +1,7 @@
 #include "screen_grab.h"
 
 #include <X11/Xutil.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -47,6 +48,40 @@ void screen_grab_close(ScreenGrab* grab) {
     XShmDetach(grab->display, &grab->segment);
     XDestroyImage(grab->image);
     shmdt(grab->segment.shmaddr);
+    grab->image = NULL;
+}
+
+int row_grab_open(RowGrab* grab, Display* display, const int* rows, int count) {
+    memset(grab, 0, sizeof *grab);
+    const int screen = DefaultScreen(display);
+    const unsigned width = (unsigned)DisplayWidth(display, screen);
+    char* data = malloc((size_t)width * 4 * (size_t)(count > 0 ? count : 1));
+    if (data == NULL) return -1;
+    grab->image = XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0, data, width,
+                               (unsigned)(count > 0 ? count : 1), 32, 0);
+    if (grab->image == NULL) {
+        free(data);
+        return -1;
+    }
+    grab->display = display;
+    grab->rows = rows;
+    grab->count = count;
+    return 0;
+}
+
+int row_grab_take(RowGrab* grab) {
+    const Window root = DefaultRootWindow(grab->display);
+    for (int i = 0; i < grab->count; i++) {
+        if (XGetSubImage(grab->display, root, 0, grab->rows[i], (unsigned)grab->image->width, 1, AllPlanes, ZPixmap,
+                         grab->image, 0, i) == NULL) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void row_grab_close(RowGrab* grab) {
+    if (grab->image != NULL) XDestroyImage(grab->image);
     grab->image = NULL;
 }
 

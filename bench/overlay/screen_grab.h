@@ -22,6 +22,20 @@ int screen_grab_open(ScreenGrab* grab, Display* display);
 int screen_grab_take(ScreenGrab* grab);
 void screen_grab_close(ScreenGrab* grab);
 
+/* A few whole rows of the screen, grabbed again and again: cheap enough to poll every few
+ * milliseconds without loading the X server. Row i of `image` holds screen row rows[i]. */
+typedef struct {
+    Display* display;
+    XImage* image;
+    const int* rows;
+    int count;
+} RowGrab;
+
+/* 0, or -1 without memory. `rows` must outlive the grab. */
+int row_grab_open(RowGrab* grab, Display* display, const int* rows, int count);
+int row_grab_take(RowGrab* grab);
+void row_grab_close(RowGrab* grab);
+
 /* The rectangles of the top-level windows mapped now (at most `capacity`); returns how many. */
 size_t viewable_top_levels(Display* display, ScreenRect* rects, size_t capacity);
 

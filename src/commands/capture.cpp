@@ -80,10 +80,20 @@ Result<RgbaImage> capture_full_image() {
     return std::move(stitched.value().image);
 }
 
-Result<std::string> capture_full() {
+Result<EncodedCapture> capture_full_encoded() {
     auto image = capture_full_image();
     if (!image.ok()) return fail(image.error());
-    return encode_png_payload(std::move(image).value());
+    const std::uint32_t width = image.value().width;
+    const std::uint32_t height = image.value().height;
+    auto payload = encode_png_payload(std::move(image).value());
+    if (!payload.ok()) return fail(payload.error());
+    return EncodedCapture{std::move(payload).value(), width, height};
+}
+
+Result<std::string> capture_full() {
+    auto encoded = capture_full_encoded();
+    if (!encoded.ok()) return fail(encoded.error());
+    return std::move(encoded.value().png_base64);
 }
 
 PixelRect region_crop_rect(const RegionBounds& bounds, std::uint32_t width, std::uint32_t height) {
@@ -149,8 +159,14 @@ Json bounds_json(const VirtualDesktopBounds& bounds) {
     return json;
 }
 
-void register_capture_commands(CommandTable& table) {
-    table.add_worker("capture_full", [](const CommandCall&) -> Result<Json> { return reply_text(capture_full()); });
+void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_capture) {
+    table.add_worker("capture_full",
+                     [on_full_capture = std::move(on_full_capture)](const CommandCall&) -> Result<Json> {
+                         auto encoded = capture_full_encoded();
+                         if (!encoded.ok()) return fail(encoded.error());
+                         if (on_full_capture) on_full_capture(encoded.value());
+                         return Json(std::move(encoded.value().png_base64));
+                     });
     table.add_worker("capture_region", [](const CommandCall& call) -> Result<Json> {
         auto bounds = call.arg<JsonObject>("bounds");
         if (!bounds.ok()) return fail(bounds.error());

@@ -7,6 +7,7 @@
 #include "shell/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ struct RegionBounds {
 /// The whole desktop as RGBA: from the screenshot portal on Wayland, else stitched from the X11
 /// monitors. Blocks; run it on a worker thread.
 Result<RgbaImage> capture_full_image();
+
+/// A PNG payload with the size of the image it holds.
+struct EncodedCapture {
+    std::string png_base64;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// The whole desktop as a PNG payload, with its size.
+Result<EncodedCapture> capture_full_encoded();
 
 /// `capture_full`: the PNG payload of the whole desktop.
 Result<std::string> capture_full();
@@ -46,7 +57,10 @@ Json monitor_info_json(const MonitorInfo& monitor);
 /// `VirtualDesktopBounds` as the UI reads it: x, y, width, height.
 Json bounds_json(const VirtualDesktopBounds& bounds);
 
+/// Told of every payload `capture_full` replies with, on the worker that made it.
+using FullCaptureObserver = std::function<void(const EncodedCapture&)>;
+
 /// capture_full and capture_region (worker); list_monitors and get_virtual_desktop_bounds (main).
-void register_capture_commands(CommandTable& table);
+void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_capture = {});
 
 }  // namespace quillframe

@@ -42,6 +42,19 @@ Result<Json> reply_set(const Result<PendingCapturePayload>& stored) {
 
 }  // namespace
 
+void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload) {
+    std::lock_guard guard(memo.mutex);
+    memo.last = std::move(payload);
+}
+
+std::optional<PendingCapturePayload> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64) {
+    std::lock_guard guard(memo.mutex);
+    if (!memo.last.has_value() || trim_white_space(png_base64) != memo.last->png_base64) return std::nullopt;
+    PendingCapturePayload payload{png_base64, memo.last->width, memo.last->height};
+    memo.last.reset();
+    return payload;
+}
+
 Result<PendingCapturePayload> validate_pending_capture(const std::string& png_base64) {
     const std::string_view trimmed = trim_white_space(png_base64);
     if (trimmed.empty()) return fail("errors.capture_payload_is_empty");
@@ -83,14 +96,20 @@ Json pending_capture_json(const PendingCapturePayload& payload) {
 
 void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler) {
     state.manage(std::make_shared<PendingCapture>());
+    state.manage(std::make_shared<OwnCaptureMemo>());
     std::shared_ptr<PendingCapture> slot = state.get<PendingCapture>();
+    std::shared_ptr<OwnCaptureMemo> memo = state.get<OwnCaptureMemo>();
 
     // Decoding a desktop-sized PNG takes tens of milliseconds: it runs on a worker so the event
     // loop stays responsive, and the reply comes back on the main thread.
-    table.add_async("set_pending_capture", [slot, &scheduler](const CommandCall& call, Reply reply) {
+    table.add_async("set_pending_capture", [slot, memo, &scheduler](const CommandCall& call, Reply reply) {
         auto text = call.arg<std::string>("pngBase64");
         if (!text.ok()) {
             reply(fail(text.error()));
+            return;
+        }
+        if (auto own = recognise_own_capture(*memo, text.value())) {
+            reply(reply_set(set_pending_capture(*slot, std::move(*own))));
             return;
         }
         auto shared_reply = std::make_shared<Reply>(std::move(reply));

@@ -29,6 +29,21 @@ struct PendingCapture {
     std::optional<PendingCapturePayload> payload;
 };
 
+/// The last full-desktop payload the core encoded itself, with its size. The capture flow hands
+/// that very text back to `set_pending_capture`; recognising it there spares decoding a
+/// desktop-sized PNG whose size is already known.
+struct OwnCaptureMemo {
+    std::mutex mutex;
+    std::optional<PendingCapturePayload> last;
+};
+
+/// Remembers `payload` as the core's latest own capture, replacing the one before.
+void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload);
+
+/// When `png_base64`, trimmed, is exactly the remembered capture: the payload to store (keeping
+/// the untrimmed text) with the remembered size. The memo is emptied then; it serves one hand-off.
+std::optional<PendingCapturePayload> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64);
+
 /// Checks a PNG payload: trims it, decodes the Base64 and the image. The payload keeps the
 /// untrimmed text. Errors: "errors.capture_payload_is_empty", "errors.invalidPngBase64" with
 /// the decoder's message as `error`, or the image decoder's plain text. Slow for big images:
@@ -45,8 +60,9 @@ Status clear_pending_capture(PendingCapture& slot);
 /// `{pngBase64, width, height}`.
 Json pending_capture_json(const PendingCapturePayload& payload);
 
-/// Registers the slot in `state` and the commands set_pending_capture (validated on a worker,
-/// replied to from the main thread), get_pending_capture and clear_pending_capture (main).
+/// Registers the slot and the own-capture memo in `state`, and the commands set_pending_capture
+/// (validated on a worker unless it is the remembered capture, replied to from the main thread),
+/// get_pending_capture and clear_pending_capture (main).
 void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler);
 
 }  // namespace quillframe

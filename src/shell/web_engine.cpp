@@ -78,9 +78,9 @@ void WebEngine::inject_bridge_token() {
 
 WebKitWebView* WebEngine::create_view(WebKitWebView* related) const {
     if (related != nullptr) {
+        // A related view takes the automation flag from the view it is related to.
         return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                            content_manager_.get(), "settings", settings_.get(),
-                                            "is-controlled-by-automation", automation_, nullptr));
+                                            content_manager_.get(), "settings", settings_.get(), nullptr));
     }
     return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
                                         content_manager_.get(), "settings", settings_.get(),

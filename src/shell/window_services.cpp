@@ -164,7 +164,11 @@ void register_visibility(CommandTable& table, WindowManager& windows) {
     simple("minimize", gtk_window_iconify);
     simple("unminimize", gtk_window_deiconify);
     simple("maximize", gtk_window_maximize);
-    simple("set_focus", [](GtkWindow* w) { gtk_window_present(w); });
+    // Focus never shows a hidden window: a page loaded ahead of time in a hidden window asks for
+    // focus as it starts, before the caller has placed the window and shown it.
+    simple("set_focus", [](GtkWindow* w) {
+        if (gtk_widget_get_visible(GTK_WIDGET(w))) gtk_window_present(w);
+    });
     add_window_action(table, windows, "is_visible", [](AppWindow& w, const CommandCall&) -> Result<Json> {
         return Json(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w.window))));
     });
@@ -257,6 +261,10 @@ void register_window_services(CommandTable& table, WindowManager& windows) {
     });
     table.add_main("plugin:window|current_label",
                    [](const CommandCall& call) -> Result<Json> { return Json(call.window_label); });
+    // A page loaded ahead of time in a hidden standby window waits here until the window is handed out.
+    table.add_async("plugin:window|await_activation", [&windows](const CommandCall& call, Reply reply) {
+        windows.await_activation(call.window_label, [reply = std::move(reply)] { reply(Json(true)); });
+    });
     register_visibility(table, windows);
     register_geometry(table, windows);
     register_flags(table, windows);

@@ -63,30 +63,72 @@ Result<AppWindow*> WindowManager::create(const WindowOptions& options) {
         return fail("Window label `" + options.label + "` is not permitted");
     }
     if (find(options.label) != nullptr) return fail("A window labelled `" + options.label + "` already exists");
+    if (auto prepared = standby_.take(options.label, options.page)) return adopt(std::move(prepared), options);
     auto url = page_url(options.page, options.label);
     if (!url.ok()) return fail(url.error());
+    return adopt(build_window(options, url.value()), options);
+}
 
+/// A hidden window with its view loading `url`; the view hook has run, the handlers are connected.
+std::unique_ptr<AppWindow> WindowManager::build_window(const WindowOptions& options, const std::string& url) {
     auto entry = std::make_unique<AppWindow>();
     entry->label = options.label;
     entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     entry->view = engine_.create_view(any_view());
     gtk_widget_set_name(GTK_WIDGET(entry->window), options.label.c_str());
-    apply_geometry(entry->window, options);
-    apply_flags(entry->window, options);
     gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
 
     g_signal_connect(entry->window, "delete-event", G_CALLBACK(&WindowManager::on_delete), this);
     g_signal_connect(entry->window, "destroy", G_CALLBACK(&WindowManager::on_destroy), this);
     g_signal_connect(entry->view, "close", G_CALLBACK(&WindowManager::on_view_close), this);
 
+    if (view_hook_) view_hook_(*entry);
+    webkit_web_view_load_uri(entry->view, url.c_str());
+    gtk_widget_show(GTK_WIDGET(entry->view));
+    return entry;
+}
+
+/// Gives the window its options and label, then shows it when asked to.
+AppWindow* WindowManager::adopt(std::unique_ptr<AppWindow> entry, const WindowOptions& options) {
+    apply_geometry(entry->window, options);
+    apply_flags(entry->window, options);
     AppWindow* window = entry.get();
     windows_.emplace(options.label, std::move(entry));
-    if (view_hook_) view_hook_(*window);
-    webkit_web_view_load_uri(window->view, url.value().c_str());
-    gtk_widget_show(GTK_WIDGET(window->view));
     if (options.visible) gtk_widget_show(GTK_WIDGET(window->window));
     if (options.visible && options.focus) gtk_window_present(window->window);
     return window;
+}
+
+void WindowManager::keep_standby(WindowOptions options, unsigned delay_ms) {
+    options.visible = false;
+    standby_options_ = std::move(options);
+    standby_delay_ms_ = delay_ms;
+    schedule_standby();
+}
+
+void WindowManager::await_activation(std::string_view label, StandbyWindow::Activation activate) {
+    standby_.await_activation(label, std::move(activate));
+}
+
+void WindowManager::schedule_standby() {
+    if (!standby_options_.has_value() || standby_timer_ != 0) return;
+    standby_timer_ = g_timeout_add(standby_delay_ms_, &WindowManager::on_standby_due, this);
+}
+
+gboolean WindowManager::on_standby_due(gpointer self) {
+    auto* manager = static_cast<WindowManager*>(self);
+    manager->standby_timer_ = 0;
+    manager->prepare_standby();
+    return G_SOURCE_REMOVE;
+}
+
+void WindowManager::prepare_standby() {
+    const WindowOptions& options = *standby_options_;
+    // A window of that label in use is not disturbed: the next one is prepared once it is gone.
+    if (standby_.holds(options.label) || find(options.label) != nullptr) return;
+    auto url = page_url(standby_page(options.page), options.label);
+    if (!url.ok()) return;
+    standby_.hold(build_window(options, url.value()), options.page);
 }
 
 AppWindow* WindowManager::find(std::string_view label) {
@@ -139,9 +181,15 @@ gboolean WindowManager::on_delete(GtkWidget* widget, GdkEvent* /*event*/, gpoint
 
 void WindowManager::on_destroy(GtkWidget* widget, gpointer self) {
     auto* manager = static_cast<WindowManager*>(self);
+    if (manager->standby_.holds_widget(widget)) {
+        manager->standby_.forget();
+        return;
+    }
     for (auto it = manager->windows_.begin(); it != manager->windows_.end(); ++it) {
         if (GTK_WIDGET(it->second->window) == widget) {
+            const bool replace = manager->standby_options_.has_value() && it->first == manager->standby_options_->label;
             manager->windows_.erase(it);
+            if (replace) manager->schedule_standby();
             return;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/result.h"
+#include "shell/standby_window.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -77,10 +78,22 @@ public:
     /// Runs when a page asks to close its own view (window.close(), or an automation session ending).
     void set_view_close_handler(ViewHook handler) { view_close_handler_ = std::move(handler); }
 
+    /// Keeps a window of `options` (label and page) loaded and hidden, prepared `delay_ms` after
+    /// this call and again after each such window is destroyed, so that `create` of that label
+    /// and page hands it out at once instead of loading a page.
+    void keep_standby(WindowOptions options, unsigned delay_ms);
+    /// A page of window `label` asks when to start (see `StandbyWindow::await_activation`).
+    void await_activation(std::string_view label, StandbyWindow::Activation activate);
+
     /// Scale factor of the monitor the window is on (1 when unknown).
     static int scale_factor(const AppWindow& window);
 
 private:
+    std::unique_ptr<AppWindow> build_window(const WindowOptions& options, const std::string& url);
+    AppWindow* adopt(std::unique_ptr<AppWindow> window, const WindowOptions& options);
+    void schedule_standby();
+    void prepare_standby();
+    static gboolean on_standby_due(gpointer self);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
@@ -92,6 +105,10 @@ private:
     CloseHandler close_handler_;
     ViewHook view_hook_;
     ViewHook view_close_handler_;
+    StandbyWindow standby_;
+    std::optional<WindowOptions> standby_options_;
+    unsigned standby_delay_ms_ = 0;
+    guint standby_timer_ = 0;
 };
 
 }  // namespace quillframe

@@ -88,6 +88,30 @@ TEST_F(PendingCaptureCommands, BadPayloadsFailAndKeepThePreviousOne) {
     }
 }
 
+TEST_F(PendingCaptureCommands, TheCoresOwnCaptureIsTakenWithItsKnownSizeOnceThenDecodedAgain) {
+    auto memo = state_.get<OwnCaptureMemo>();
+    ASSERT_NE(memo, nullptr);
+    // Not an image at all: only recognition can accept it, so the reply shows it was not decoded.
+    const std::string own = base64_encode(std::vector<std::uint8_t>{'o', 'w', 'n'});
+    remember_own_capture(*memo, {own, 1920, 1080});
+
+    auto other = run("set_pending_capture", {{"pngBase64", payload_of(test::sample_image(2, 2))}});
+    ASSERT_TRUE(other.ok()) << "another payload is decoded as before: " << other.error();
+    EXPECT_EQ(other.value()["width"], 2);
+
+    const std::string handed_back = " " + own + "\n";
+    auto stored = run("set_pending_capture", {{"pngBase64", handed_back}});
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored.value(), (Json{{"pngBase64", handed_back}, {"width", 1920}, {"height", 1080}}));
+
+    auto again = run("set_pending_capture", {{"pngBase64", own}});
+    EXPECT_FALSE(again.ok()) << "the memo serves one hand-off; the same text is decoded the next time";
+    EXPECT_EQ(run("get_pending_capture").value(), stored.value()) << "the failed call keeps the stored payload";
+
+    remember_own_capture(*memo, {own, 4, 4});
+    EXPECT_FALSE(run("set_pending_capture", {{"pngBase64", own + "A"}}).ok()) << "only the exact text is recognised";
+}
+
 TEST(PendingCaptureSlot, IsRegisteredOnceInTheSharedState) {
     test::InlineScheduler scheduler;
     CommandTable table(scheduler);

@@ -1,12 +1,15 @@
 // Captures from a real X server (Xvfb) with monitors defined through RandR, as
 // `xrandr --setmonitor` would, and a known picture painted on the root window.
 #include "commands/capture.h"
+#include "commands/screen_capture_commands.h"
 #include "commands/stitched_capture.h"
 #include "commands/x11_screen_source.h"
 
 #include "env_guard.h"
+#include "inline_commands.h"
 #include "png_reader.h"
 #include "shell/base64.h"
+#include "shell/shared_state.h"
 #include "x11_test_desktop.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +131,24 @@ TEST_F(X11Capture, ALaterCaptureSeesTheNewPicturesThroughTheReusedSession) {
     ASSERT_TRUE(second.ok()) << second.error();
     EXPECT_EQ(
         mismatches(decode_payload(second.value()), [](int x, int y) { return std::optional(other_pattern(x, y)); }), 0);
+}
+
+TEST_F(X11Capture, TheCaptureCommandsPayloadGoesToThePendingSlotWithItsSize) {
+    start("640x400x24");
+    server_->paint(pattern);
+    test::InlineScheduler scheduler;
+    CommandTable table(scheduler);
+    SharedState state;
+    register_screen_capture_commands(table, state, scheduler);
+
+    auto payload = test::run_command(table, "capture_full");
+    ASSERT_TRUE(payload.ok()) << payload.error();
+    auto stored = test::run_command(table, "set_pending_capture", {{"pngBase64", payload.value()}});
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored.value(), (Json{{"pngBase64", payload.value()}, {"width", 640}, {"height", 400}}));
+    EXPECT_EQ(mismatches(decode_payload(payload.value().get<std::string>()),
+                         [](int x, int y) { return std::optional(pattern(x, y)); }),
+              0);
 }
 
 TEST_F(X11Capture, MonitorsReachingPastTheScreenAreGrabbedWhereTheyAreOnScreen) {

@@ -91,6 +91,24 @@ describe("the overlay view", () => {
     expect(buttons().full.disabled).toBe(false);
   });
 
+  it("shows a capture decoded ahead on a canvas of its pixel size, under the same dimming", async () => {
+    const bitmap = { width: CAPTURE.width, height: CAPTURE.height, close: () => undefined };
+    vi.stubGlobal("fetch", async () => ({ blob: async () => new Blob(["png"]) }));
+    vi.stubGlobal("createImageBitmap", async () => bitmap);
+    try {
+      const { service, load } = fakeService();
+      await show(service);
+      await load(ok(CAPTURE));
+      const canvas = host.querySelector("canvas.qf-overlay-image");
+      expect([canvas?.getAttribute("width"), canvas?.getAttribute("height")]).toEqual(["3840", "2160"]);
+      expect(host.querySelector("img")).toBeNull();
+      expect(host.querySelector(".qf-overlay-dim")).not.toBeNull();
+      expect(buttons().full.disabled).toBe(false);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("shows No pending capture when the slot is empty; only cancelling is left", async () => {
     const { service, calls, load } = fakeService();
     await show(service);

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { Bounds } from "../editor/model/bounds";
 import { formatUserMessage, translateMessage } from "../i18n";
 import type { Result } from "../services/result";
@@ -12,6 +12,22 @@ import {
 } from "./overlayHooks";
 import { isSelectableRegion, mapDrag, type DisplayRect, type PagePoint } from "./regionSelection";
 import "./overlay.css";
+
+/**
+ * Shows the already decoded capture on a canvas of its own pixel size, stretched over the stage as
+ * the image element would be. Handing the bitmap over copies nothing and decodes nothing again.
+ */
+function DecodedPicture({ picture }: { readonly picture: ImageBitmap }) {
+  const canvas = useRef<HTMLCanvasElement>(null);
+  useLayoutEffect(() => {
+    try {
+      canvas.current?.getContext("bitmaprenderer")?.transferFromImageBitmap(picture);
+    } catch {
+      // Already handed over: a development build runs layout effects twice.
+    }
+  }, [picture]);
+  return <canvas ref={canvas} className="qf-overlay-image" width={picture.width} height={picture.height} />;
+}
 
 export interface OverlayViewProps {
   /** The capture window service; tests hand in their own. */
@@ -28,7 +44,7 @@ export function OverlayView({ service = captureWindowService }: OverlayViewProps
   const dragStart = useRef<PagePoint | null>(null);
   const finishing = useRef(false);
   const [selection, setSelection] = useState<DisplayRect | null>(null);
-  const { capture, message } = usePendingCapture(service);
+  const { capture, picture, message } = usePendingCapture(service);
   const focusView = useOverlayFocus(service, containerRef);
 
   useEffect(focusView, [focusView, capture]);
@@ -102,7 +118,9 @@ export function OverlayView({ service = captureWindowService }: OverlayViewProps
         onPointerUp={onPointerUp}
         onPointerCancel={onPointerCancel}
       >
-        {capture !== null ? (
+        {capture !== null && picture !== null ? (
+          <DecodedPicture picture={picture} />
+        ) : capture !== null ? (
           <img className="qf-overlay-image" src={capture.dataUrl} alt="" draggable={false} />
         ) : (
           <div className="qf-overlay-message">{translateMessage(message)}</div>

@@ -23,6 +23,7 @@ function desktop(overrides: Replies = {}): ScriptedChannel {
     "plugin:window|available_monitors": () => [MONITOR],
     "plugin:window|create": () => void (overlayExists = true),
     "plugin:window|exists": () => overlayExists,
+    "plugin:window|is_visible": () => true,
     ...overrides,
   });
 }
@@ -55,7 +56,7 @@ describe("startFullscreenCapture with the overlay", () => {
 
     expect(started).toEqual({ ok: true, data: { mode: "overlay-opened" } });
     expect(channel.names()).toEqual([
-      "plugin:window|hide", "sleep:250", "capture_full", "set_pending_capture", "plugin:window|exists",
+      "plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full", "set_pending_capture", "plugin:window|exists",
       "get_virtual_desktop_bounds", "plugin:window|available_monitors",
       ...OPEN_AND_SHOW, "plugin:window|set_fullscreen", ...SHOW_AND_FOCUS,
     ]);
@@ -89,13 +90,24 @@ describe("startFullscreenCapture with the overlay", () => {
   it("on Wayland with the portal granted hides the main window first", async () => {
     const channel = desktop();
     await serviceOn(channel, { ...WAYLAND_UNGRANTED, screenshotPortal: "granted" }).startFullscreenCapture({});
-    expect(channel.names().slice(0, 3)).toEqual(["plugin:window|hide", "sleep:250", "capture_full"]);
+    expect(channel.names().slice(0, 4)).toEqual(["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full"]);
+  });
+
+  it.each([
+    ["hidden (in the tray)", () => false, ["plugin:window|is_visible", "plugin:window|hide", "capture_full"]],
+    ["showing", () => true, ["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full"]],
+    ["of unknown visibility", rejectWith("No window labelled `main`"), ["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full"]],
+  ])("waits for the main window to vanish only when it was not already hidden: %s", async (_state, isVisible, steps) => {
+    const channel = desktop({ "plugin:window|is_visible": isVisible });
+    await serviceOn(channel).startFullscreenCapture({});
+    expect(channel.names().slice(0, steps.length)).toEqual(steps);
+    expect(channel.argsOf("plugin:window|is_visible")).toEqual({ label: "main" });
   });
 
   it("treats an environment that cannot be read as the default one and still captures", async () => {
     const channel = desktop();
     expect(await serviceOn(channel, null).startFullscreenCapture({})).toEqual({ ok: true, data: { mode: "overlay-opened" } });
-    expect(channel.names().slice(0, 2)).toEqual(["plugin:window|hide", "sleep:250"]);
+    expect(channel.names().slice(0, 3)).toEqual(["plugin:window|is_visible", "plugin:window|hide", "sleep:250"]);
   });
 
   it("covers two monitors with one window and does not switch it to full screen", async () => {
@@ -165,6 +177,17 @@ describe("startFullscreenCapture failures", () => {
     const names = channel.names();
     expect(names.at(-1)).toBe("reveal");
     expect(names.at(-2)).toBe(lastStep);
+  });
+
+  it("closes an overlay whose placement failed, so no half-placed window stays over the desktop", async () => {
+    const channel = desktop({ "plugin:window|set_always_on_top": rejectWith("No window labelled `capture-overlay`") });
+    expect(await serviceOn(channel).startFullscreenCapture({})).toEqual({ ok: false, error: { key: "No window labelled `capture-overlay`" } });
+    const names = channel.names();
+    expect(names.slice(names.indexOf("plugin:window|set_size"))).toEqual([
+      "plugin:window|set_size", "plugin:window|set_position", "plugin:window|set_always_on_top", "plugin:window|set_fullscreen",
+      "plugin:window|show", "plugin:window|set_focus", "plugin:window|close", "reveal",
+    ]);
+    expect(channel.argsOf("plugin:window|close")).toEqual({ label: "capture-overlay" });
   });
 
   it("gives up on an overlay the shell has not reported within 8000 ms", async () => {

@@ -49,6 +49,18 @@ async function bestEffort(channel: CoreChannel, requests: readonly string[]): Pr
   }
 }
 
+/**
+ * Whether the main window is on screen and so must be given time to vanish before the capture.
+ * When the shell cannot tell, it counts as showing.
+ */
+async function mainWindowShowing(channel: CoreChannel): Promise<boolean> {
+  try {
+    return (await channel.invoke<unknown>("plugin:window|is_visible", { label: "main" })) !== false;
+  } catch {
+    return true;
+  }
+}
+
 function pendingSize(reply: unknown): ImageSize {
   const { width, height } = (typeof reply === "object" && reply !== null ? reply : {}) as Record<string, unknown>;
   const size = (value: unknown) => (typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0);
@@ -77,8 +89,10 @@ async function captureWithOverlay(deps: CaptureStartDeps, environment: CaptureEn
   const { channel } = deps;
   const policy = capturePolicyFor(environment);
   if (policy.hideMainWindowBeforeCapture) {
+    // From the tray or a shortcut the window is usually hidden already: nothing to wait for then.
+    const showing = await mainWindowShowing(channel);
     await bestEffort(channel, ["plugin:window|hide"]);
-    await deps.sleep(HIDE_SETTLE_MS);
+    if (showing) await deps.sleep(HIDE_SETTLE_MS);
   } else if (environment.isWayland) {
     // The portal may ask for permission: keep the window up so its dialog has a parent in view.
     await bestEffort(channel, ["plugin:window|unminimize", "plugin:window|show", "plugin:window|set_focus"]);

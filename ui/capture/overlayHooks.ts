@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import type { MessageRecord } from "../services/result";
 import type { CaptureWindowService, LoadedCapture } from "./captureWindowService";
+import { decodeAhead } from "./decodeAhead";
 import { overlayKeyAction } from "./overlayKeys";
 
 export type OverlayService = Pick<
@@ -14,16 +15,25 @@ export const DRAG_INSTRUCTION = "Drag to select · Enter full screen · Esc to c
 const FOCUS_REPEATS_MS = [50, 200] as const;
 
 /** Reads the pending capture once; a result that arrives after the view has gone is dropped. */
-export function usePendingCapture(service: OverlayService): { capture: LoadedCapture | null; message: MessageRecord } {
-  const [state, setState] = useState<{ capture: LoadedCapture | null; message: MessageRecord }>({
-    capture: null,
-    message: { key: LOADING_MESSAGE },
-  });
+export interface PendingCaptureState {
+  readonly capture: LoadedCapture | null;
+  /** The capture's image, already decoded, when the page could decode it ahead of showing it. */
+  readonly picture: ImageBitmap | null;
+  readonly message: MessageRecord;
+}
+
+export function usePendingCapture(service: OverlayService): PendingCaptureState {
+  const [state, setState] = useState<PendingCaptureState>({ capture: null, picture: null, message: { key: LOADING_MESSAGE } });
   useEffect(() => {
     let live = true;
-    void service.loadPendingCapture().then((result) => {
+    void service.loadPendingCapture().then(async (result) => {
+      const picture = result.ok ? await decodeAhead(result.data.dataUrl) : null;
       if (!live) return;
-      setState(result.ok ? { capture: result.data, message: { key: DRAG_INSTRUCTION } } : { capture: null, message: result.error });
+      setState(
+        result.ok
+          ? { capture: result.data, picture, message: { key: DRAG_INSTRUCTION } }
+          : { capture: null, picture: null, message: result.error },
+      );
     });
     return () => {
       live = false;

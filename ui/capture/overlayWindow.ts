@@ -56,12 +56,22 @@ async function placeAndShow(channel: CoreChannel, placement: OverlayPlacement, s
   const { geometry, singleMonitor } = placement;
   const target = { label: OVERLAY_LABEL };
   const physical = geometry.usePhysical;
-  await channel.invoke("plugin:window|set_size", { ...target, width: geometry.width, height: geometry.height, physical });
-  await channel.invoke("plugin:window|set_position", { ...target, x: geometry.x, y: geometry.y, physical });
-  await channel.invoke("plugin:window|set_always_on_top", { ...target, value: true });
-  if (singleMonitor) await channel.invoke("plugin:window|set_fullscreen", { ...target, value: true });
-  await channel.invoke("plugin:window|show", target);
-  await channel.invoke("plugin:window|set_focus", target);
+  // Sent together: the shell runs them in this order, and the window shows without waiting for
+  // this page between the steps (the overlay's own page may keep the page process busy meanwhile).
+  const steps: Promise<unknown>[] = [
+    channel.invoke("plugin:window|set_size", { ...target, width: geometry.width, height: geometry.height, physical }),
+    channel.invoke("plugin:window|set_position", { ...target, x: geometry.x, y: geometry.y, physical }),
+    channel.invoke("plugin:window|set_always_on_top", { ...target, value: true }),
+  ];
+  if (singleMonitor) steps.push(channel.invoke("plugin:window|set_fullscreen", { ...target, value: true }));
+  steps.push(channel.invoke("plugin:window|show", target), channel.invoke("plugin:window|set_focus", target));
+  try {
+    await Promise.all(steps);
+  } catch (error) {
+    // The later steps were sent already: do not leave a half-placed overlay over the desktop.
+    await channel.invoke("plugin:window|close", target).catch(() => undefined);
+    throw error;
+  }
   await sleep(REFOCUS_DELAY_MS);
   await channel.invoke("plugin:window|set_focus", target);
 }

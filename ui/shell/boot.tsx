@@ -5,6 +5,7 @@ import { initI18n } from "../i18n";
 import { settingsService } from "../settings/settingsService";
 import { MainView } from "./MainView";
 import { MainViewBoundary } from "./MainViewBoundary";
+import { awaitActivation, isStandbyPage } from "./standby";
 import { viewModeFromSearch, type ViewMode } from "./viewMode";
 import "./app.css";
 
@@ -24,12 +25,21 @@ function viewFor(mode: ViewMode): ReactNode {
   }
 }
 
-/** Reads the settings, sets the catalogue up in their language, then renders the page's view. */
+/**
+ * Reads the settings, sets the catalogue up in their language, then renders the page's view. A
+ * page loaded ahead of time in a hidden standby window does all of that but the rendering, which
+ * waits until the shell hands its window out.
+ */
 export async function boot(container: HTMLElement | null): Promise<void> {
   if (container === null) return;
   const mode = viewModeFromSearch(window.location.search);
-  const settings = settingsService.loadWithoutSecrets();
-  await initI18n(settings.uiLanguage);
+  await initI18n(settingsService.loadWithoutSecrets().uiLanguage);
   document.documentElement.dataset.view = mode;
-  createRoot(container).render(<StrictMode>{viewFor(mode)}</StrictMode>);
+  const root = createRoot(container);
+  if (isStandbyPage(window.location.search)) {
+    await awaitActivation();
+    // The language may have been changed while the page waited.
+    await initI18n(settingsService.loadWithoutSecrets().uiLanguage);
+  }
+  root.render(<StrictMode>{viewFor(mode)}</StrictMode>);
 }

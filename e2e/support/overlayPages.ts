@@ -1,0 +1,55 @@
+import { waitFor, type AppUnderTest } from "./app";
+
+// The app keeps one overlay page loaded ahead of time in a hidden standby window; WebDriver lists
+// it among the window handles like any other page. These helpers tell the pages apart by what
+// they show rather than by how many handles there are.
+
+async function pagesOtherThan(app: AppUnderTest, main: string): Promise<string[]> {
+  return (await app.driver.getAllWindowHandles()).filter((handle) => handle !== main);
+}
+
+/** Runs `probe` in each page but the main one; the first handle it answers true for. Leaves WebDriver on main. */
+async function findPage(app: AppUnderTest, main: string, probe: string): Promise<string | undefined> {
+  try {
+    for (const handle of await pagesOtherThan(app, main)) {
+      try {
+        await app.driver.switchTo().window(handle);
+        if ((await app.driver.executeScript(probe)) === true) return handle;
+      } catch {
+        // The page went away between listing and switching: look at the next one.
+      }
+    }
+    return undefined;
+  } finally {
+    await app.driver.switchTo().window(main);
+  }
+}
+
+/** The page of the open overlay window (its view has started), switched to. */
+export async function enterOverlayPage(app: AppUnderTest, main: string): Promise<string> {
+  const overlay = await waitFor(
+    () => findPage(app, main, "return document.querySelector('.qf-overlay') !== null"),
+    "the overlay window's page",
+  );
+  await app.driver.switchTo().window(overlay);
+  return overlay;
+}
+
+/** The standby overlay page, loaded and waiting in its hidden window. Leaves WebDriver on main. */
+export async function awaitStandbyOverlay(app: AppUnderTest, main: string, timeoutMs = 15_000): Promise<string> {
+  return waitFor(
+    () =>
+      findPage(
+        app,
+        main,
+        "return location.search.includes('standby=1') && document.readyState === 'complete' && document.querySelector('.qf-overlay') === null",
+      ),
+    "the standby overlay page",
+    timeoutMs,
+  );
+}
+
+/** Waits until the page `handle` has gone (its window was destroyed). */
+export async function awaitPageGone(app: AppUnderTest, handle: string): Promise<void> {
+  await waitFor(async () => ((await app.driver.getAllWindowHandles()).includes(handle) ? undefined : true), "the overlay to close");
+}

@@ -1,0 +1,22 @@
+import { invoke, isDesktopShell } from "./bridge";
+
+/** True for a page the shell loaded ahead of time in a hidden standby window. */
+export function isStandbyPage(search: string): boolean {
+  return new URLSearchParams(search).get("standby") === "1";
+}
+
+type Invoke = (cmd: string) => Promise<unknown>;
+
+/**
+ * Resolves once the shell hands this page's standby window out. Outside the desktop shell, or
+ * when the shell cannot be asked, it resolves at once: the page then starts as any other.
+ */
+export async function awaitActivation(channel: { invoke: Invoke; isDesktopShell: () => boolean } = { invoke, isDesktopShell }): Promise<void> {
+  if (!channel.isDesktopShell()) return;
+  try {
+    await channel.invoke("plugin:window|await_activation");
+  } catch (error) {
+    console.error("quillframe: the standby page could not wait for its window; starting now", error);
+  }
+}
+
