@@ -1,16 +1,18 @@
 // The action bar, zoom controls and status toast of the real main window, driven by real keys
 // and clicks through WebDriver. The image arrives as a finished capture does ("capture-finished");
 // the clipboard is read by another X client (xclip), the save dialog is GTK's own.
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { Key, type WebDriver } from "selenium-webdriver";
 import { launchApp, waitFor, type AppUnderTest } from "./support/app";
+import { clipboardPng } from "./support/clipboard";
 import { startDesktop, type Desktop } from "./support/desktop";
 import { statusText } from "./support/editorPage";
 import { testOutput } from "./support/paths";
-import { encodeRgbaPng, patternPixels } from "./support/png";
+import { encodeRgbaPng } from "./support/pngWriter";
+import { patternPixels } from "./support/rgbaImage";
 import { screenshot, visibleWindows } from "./support/x11";
 
 const run = promisify(execFile);
@@ -23,23 +25,6 @@ async function value<T>(cmd: string, args: Record<string, unknown> = {}): Promis
   const reply = await app.invoke(cmd, args);
   if (!reply.ok) throw new Error(`${cmd} failed: ${reply.error}`);
   return reply.value as T;
-}
-
-/** The CLIPBOARD selection's PNG as another X client reads it, or an empty buffer. */
-function clipboardPng(): Promise<Buffer> {
-  return new Promise((resolve) => {
-    const child = spawn("xclip", ["-selection", "clipboard", "-t", "image/png", "-o"], {
-      env: { ...process.env, DISPLAY: desktop.display },
-      stdio: ["ignore", "pipe", "ignore"],
-    });
-    const chunks: Buffer[] = [];
-    child.stdout.on("data", (chunk: Buffer) => chunks.push(chunk));
-    const timer = setTimeout(() => child.kill("SIGKILL"), 10_000);
-    child.on("exit", () => {
-      clearTimeout(timer);
-      resolve(Buffer.concat(chunks));
-    });
-  });
 }
 
 interface KeySeen {
@@ -105,7 +90,7 @@ describe("with an image", () => {
     await value("plugin:event|emit", { event: "capture-finished", payload: { dataUrl: `data:image/png;base64,${png.toString("base64")}` } });
     await waitFor(async () => ((await driver.executeScript("return document.querySelector('.qf-canvas-image') !== null")) ? true : undefined), "the image");
     // The capture itself is copied by default; start the clipboard test from an empty one.
-    await waitFor(async () => ((await clipboardPng()).length > 0 ? true : undefined), "the capture's own copy");
+    await waitFor(async () => ((await clipboardPng(desktop.display)).length > 0 ? true : undefined), "the capture's own copy");
     await value("plugin:clipboard-manager|clear");
   });
 
@@ -129,10 +114,10 @@ describe("with an image", () => {
   });
 
   it("Ctrl+C copies the framed image, suppresses the default, and says so bottom left", async () => {
-    expect((await clipboardPng()).length).toBe(0);
+    expect((await clipboardPng(desktop.display)).length).toBe(0);
     expect(await pressCtrl("c")).toEqual({ key: "c", prevented: true });
     const copied = await waitFor(async () => {
-      const bytes = await clipboardPng();
+      const bytes = await clipboardPng(desktop.display);
       return bytes.length > 0 ? bytes : undefined;
     }, "the copied image");
     const file = join(desktop.root, "action-bar-copy.png");

@@ -2,32 +2,28 @@
 // WebDriver. support/pageScript.ts bundles the workspace the main view mounts (harness/
 // canvasHarness.tsx) and runs it in the app's web view; the harness hands the test its store
 // so a test can pick a tool while the toolbar does not exist yet. Files arrive by drop.
-import { mkdirSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key, Origin, type WebDriver } from "selenium-webdriver";
 import type { AnnotationLayer } from "../ui/editor/model/annotationLayer";
 import type { EditorTool } from "../ui/editor/store/editorTypes";
-import { launchApp, waitFor, type AppUnderTest } from "./support/app";
+import { waitFor } from "./support/app";
 import { click, pointerGesture, screenPoint } from "./support/canvasDriver";
-import { startDesktop, type Desktop } from "./support/desktop";
-import { dropFiles, waitForShownImage } from "./support/editorPage";
-import { bundleForPage, injectBundle } from "./support/pageScript";
-import { repoRoot, testOutput } from "./support/paths";
+import { openCanvasHarness, type CanvasHarnessApp } from "./support/canvasHarnessApp";
+import { dropFiles, waitForAnnotationOverlay, waitForShownImage } from "./support/editorPage";
+import { testOutput } from "./support/paths";
 import { dataUrlBytes } from "./support/pngReader";
 import { encodePng } from "./support/pngWriter";
 import { screenshot } from "./support/x11";
 
-let desktop: Desktop;
-let app: AppUnderTest;
+let harness: CanvasHarnessApp;
 let driver: WebDriver;
 
 // Small enough to be shown at scale 1 in the main window, so every image point has its own screen pixel.
 const IMAGE = { width: 360, height: 240 };
 const photo = encodePng(IMAGE.width, IMAGE.height, (x, y) => [40 + ((x * 3) % 180), 90 + ((y * 2) % 120), 160, 255]);
 
-async function storeCall(expression: string, ...args: unknown[]): Promise<unknown> {
-  return driver.executeScript(`const state = window.quillframeCanvasHarness.store.getState(); return ${expression};`, ...args);
-}
+const storeCall = (expression: string, ...args: unknown[]) => harness.storeCall(expression, ...args);
 
 const layers = async () => (await storeCall("state.layers")) as AnnotationLayer[];
 const undoDepth = async () => (await storeCall("state.history.past.length")) as number;
@@ -38,24 +34,18 @@ async function freshDocument(): Promise<void> {
   await storeCall("state.resetDocument()");
   await dropFiles(driver, [{ name: "photo.png", type: "image/png", bytes: photo }]);
   await waitForShownImage(driver);
-  await waitFor(async () => ((await driver.executeScript("return document.querySelector('.qf-annotation-overlay') !== null")) ? true : undefined), "the overlay");
+  await waitForAnnotationOverlay(driver);
   const shownWidth = await driver.executeScript("return document.querySelector('.qf-annotation-overlay').getBoundingClientRect().width");
   expect(shownWidth).toBe(IMAGE.width);
 }
 
 beforeAll(async () => {
-  desktop = await startDesktop();
-  mkdirSync(testOutput, { recursive: true });
-  app = await launchApp(desktop, { name: "canvas" });
-  driver = app.driver;
-  await driver.get("about:blank");
-  await injectBundle(driver, await bundleForPage(join(repoRoot, "e2e/harness/canvasHarness.tsx")));
-  await storeCall("state.setFramePadding(24)");
+  harness = await openCanvasHarness("canvas");
+  driver = harness.driver;
 });
 
 afterAll(async () => {
-  await app?.stop();
-  await desktop?.stop();
+  await harness?.close();
 });
 
 beforeEach(async () => {
@@ -110,7 +100,7 @@ describe("typing and keys", () => {
     await driver.actions().sendKeys("Hello").perform();
     await driver.actions().sendKeys(Key.HOME, Key.DELETE, Key.END, Key.BACK_SPACE).perform();
     expect(await layers()).toMatchObject([{ type: "text", text: "ell" }]);
-    await screenshot(desktop.display, join(testOutput, "canvas-text-editor.png"));
+    await screenshot(harness.desktop.display, join(testOutput, "canvas-text-editor.png"));
     const before = await undoDepth();
     await driver.actions().sendKeys(Key.ENTER).perform();
     expect(await driver.executeScript("return document.querySelector('.qf-inline-text-editor')")).toBeNull();
@@ -169,7 +159,7 @@ describe("the view", () => {
     await storeCall("state.selectLayer(null)");
     const kinds = (await layers()).map((layer) => layer.type);
     expect(kinds).toEqual(gestures.map(([tool]) => tool));
-    await screenshot(desktop.display, join(testOutput, "canvas-every-kind.png"));
+    await screenshot(harness.desktop.display, join(testOutput, "canvas-every-kind.png"));
     const exported = (await driver.executeAsyncScript("const done = arguments[0]; window.quillframeCanvasHarness.exportShown().then(done);")) as {
       ok: boolean;
       data: string;
@@ -184,7 +174,7 @@ describe("the view", () => {
     const to = await screenPoint(driver, { x: 330, y: 225 });
     await driver.actions({ async: true }).move({ ...from, origin: Origin.VIEWPORT }).press().move({ ...to, origin: Origin.VIEWPORT }).perform();
     expect(await driver.executeScript("return document.querySelectorAll('.qf-pending-shape path').length")).toBe(1);
-    await screenshot(desktop.display, join(testOutput, "canvas-selection-and-preview.png"));
+    await screenshot(harness.desktop.display, join(testOutput, "canvas-selection-and-preview.png"));
     await driver.actions({ async: true }).release().perform();
     expect((await layers()).at(-1)).toMatchObject({ type: "rect", bounds: { x: 200, y: 160, width: 130, height: 65 } });
   });

@@ -6,7 +6,10 @@ import { launchApp, makeUserDirs, waitFor, type AppUnderTest } from "./support/a
 import { paintRoot, startCaptureDesktop, startPortalPeer, xrandr, type PortalPeer } from "./support/capture-desktop";
 import type { Desktop } from "./support/desktop";
 import { testOutput } from "./support/paths";
-import { coordinatePattern, crop, decodePng, encodePng, patternMismatches, type RgbaImage } from "./support/capture-images";
+import { coordinatePattern, coordinatePixel, patternMismatches } from "./support/coordinatePattern";
+import { decodePng, pngColourType, PNG_RGBA } from "./support/pngReader";
+import { encodePng, encodeRgbaPng } from "./support/pngWriter";
+import { crop, rgbaImage, type RgbaImage } from "./support/rgbaImage";
 
 const run = promisify(execFile);
 const WIDTH = 1024;
@@ -25,7 +28,9 @@ function payloadImage(value: unknown): RgbaImage {
   expect(typeof value).toBe("string");
   const text = value as string;
   expect(text.startsWith("iVBORw0KGgo")).toBe(true);
-  return decodePng(Buffer.from(text, "base64"));
+  const bytes = Buffer.from(text, "base64");
+  expect(pngColourType(bytes)).toBe(PNG_RGBA);
+  return decodePng(bytes);
 }
 
 /** What the X server shows, read by ImageMagick apart from the app. */
@@ -34,7 +39,7 @@ async function screenPixels(): Promise<RgbaImage> {
     encoding: "buffer",
     maxBuffer: 64 * 1024 * 1024,
   });
-  return { width: WIDTH, height: HEIGHT, data: new Uint8Array(stdout) };
+  return rgbaImage(WIDTH, HEIGHT, new Uint8Array(stdout));
 }
 
 /** Waits until the page has drawn and the screen stops changing (two equal reads in a row). */
@@ -53,8 +58,8 @@ async function settledScreen(): Promise<RgbaImage> {
 function differingPixels(a: RgbaImage, b: RgbaImage): string {
   let count = 0;
   let box = [Infinity, Infinity, -1, -1];
-  for (let i = 0; i < a.data.length; i += 4) {
-    if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] || a.data[i + 2] !== b.data[i + 2]) {
+  for (let i = 0; i < a.pixels.length; i += 4) {
+    if (a.pixels[i] !== b.pixels[i] || a.pixels[i + 1] !== b.pixels[i + 1] || a.pixels[i + 2] !== b.pixels[i + 2]) {
       count++;
       const x = (i / 4) % a.width;
       const y = Math.floor(i / 4 / a.width);
@@ -87,13 +92,13 @@ describe("capture on X11", () => {
     const shown = await screenPixels();
     expect(reply.ok).toBe(true);
     const image = payloadImage(reply.value);
-    writeFileSync(join(testOutput, "capture-full.png"), encodePng(image));
-    writeFileSync(join(testOutput, "capture-full-shown.png"), encodePng(shown));
+    writeFileSync(join(testOutput, "capture-full.png"), encodeRgbaPng(image.width, image.height, image.pixels));
+    writeFileSync(join(testOutput, "capture-full-shown.png"), encodeRgbaPng(shown.width, shown.height, shown.pixels));
     expect([image.width, image.height]).toEqual([WIDTH, HEIGHT]);
     expect(differingPixels(image, shown)).toBe("none");
     // The painted pattern is visible around the app's window and came through unchanged.
     expect(patternMismatches(crop(image, WIDTH - 40, HEIGHT - 40, 40, 40), WIDTH - 40, HEIGHT - 40)).toEqual([]);
-    expect(new Set(Array.from({ length: image.width * image.height }, (_, i) => image.data[i * 4 + 3]))).toEqual(new Set([255]));
+    expect(new Set(Array.from({ length: image.width * image.height }, (_, i) => image.pixels[i * 4 + 3]))).toEqual(new Set([255]));
   });
 
   it("capture_region cuts from the whole image, clips at its edges and checks its bounds", async () => {
@@ -149,7 +154,7 @@ describe("capture on X11", () => {
       const reply = await app.invoke("capture_full");
       const image = payloadImage(reply.value);
       expect([image.width, image.height]).toEqual([WIDTH, HEIGHT]);
-      for (let y = 400; y < HEIGHT; y++) shown.data.fill(0, (y * WIDTH + 600) * 4, (y * WIDTH + WIDTH) * 4);
+      for (let y = 400; y < HEIGHT; y++) shown.pixels.fill(0, (y * WIDTH + 600) * 4, (y * WIDTH + WIDTH) * 4);
       expect(differingPixels(image, shown)).toBe("none");
 
       // A monitor reaching past the screen widens the bounds; what lies off screen is black.
@@ -158,7 +163,7 @@ describe("capture on X11", () => {
       expect(await app.invoke("get_virtual_desktop_bounds")).toEqual({ ok: true, value: { x: 0, y: 0, width: WIDTH + 100, height: HEIGHT } });
       const wide = payloadImage((await app.invoke("capture_full")).value);
       expect(wide.width).toBe(WIDTH + 100);
-      expect(Array.from(crop(wide, WIDTH, 0, 100, 1).data)).toEqual(Array.from({ length: 100 }, () => [0, 0, 0, 255]).flat());
+      expect(Array.from(crop(wide, WIDTH, 0, 100, 1).pixels)).toEqual(Array.from({ length: 100 }, () => [0, 0, 0, 255]).flat());
     } finally {
       await xrandr(desktop, ["--delmonitor", "left"]);
       await xrandr(desktop, ["--delmonitor", "right"]);
@@ -178,7 +183,7 @@ describe("pending capture", () => {
   it("stores, returns and clears the payload exactly as given", async () => {
     const app = await launch("pending");
     expect(await app.invoke("get_pending_capture")).toEqual({ ok: true, value: null });
-    const png = ` ${encodePng(coordinatePattern(13, 7)).toString("base64")}\n`;
+    const png = ` ${encodePng(13, 7, coordinatePixel).toString("base64")}\n`;
     const stored = await app.invoke("set_pending_capture", { pngBase64: png });
     expect(stored).toEqual({ ok: true, value: { pngBase64: png, width: 13, height: 7 } });
     expect(await app.invoke("get_pending_capture")).toEqual(stored);
@@ -230,7 +235,7 @@ describe("capture on Wayland through the screenshot portal (test peer)", () => {
   it("returns the portal's image, deletes its temporary file and remembers the permission", async () => {
     const dirs = makeUserDirs(desktop, "wayland-success");
     const shot = join(dirs.runtime, "Screenshot.png");
-    writeFileSync(shot, encodePng(coordinatePattern(33, 21)));
+    writeFileSync(shot, encodePng(33, 21, coordinatePixel));
     await peer.setAnswer("success", `file://${shot}`, 100);
     const app = await launchApp(desktop, { name: "wayland-success", dirs, env: { WAYLAND_DISPLAY: "wayland-test", XDG_CURRENT_DESKTOP: "GNOME" } });
     running.push(app);
@@ -248,7 +253,7 @@ describe("capture on Wayland through the screenshot portal (test peer)", () => {
     expect((await peer.requests())[0]?.options).toMatchObject({ modal: true, interactive: false });
 
     // capture_region on Wayland cuts from the portal's image.
-    writeFileSync(shot, encodePng(coordinatePattern(33, 21)));
+    writeFileSync(shot, encodePng(33, 21, coordinatePixel));
     const region = await app.invoke("capture_region", { bounds: { x: 30, y: 1, width: 10, height: 5 } });
     const cut = payloadImage(region.value);
     expect([cut.width, cut.height]).toEqual([3, 5]);
@@ -258,7 +263,7 @@ describe("capture on Wayland through the screenshot portal (test peer)", () => {
   it("answers a second capture while the first runs with wayland_screenshot_busy", async () => {
     const dirs = makeUserDirs(desktop, "wayland-busy");
     const shot = join(dirs.runtime, "busy.png");
-    writeFileSync(shot, encodePng(coordinatePattern(8, 8)));
+    writeFileSync(shot, encodePng(8, 8, coordinatePixel));
     await peer.setAnswer("success", `file://${shot}`, 1500);
     const app = await launchApp(desktop, { name: "wayland-busy", dirs, env: { WAYLAND_DISPLAY: "wayland-test" } });
     running.push(app);
@@ -287,7 +292,7 @@ describe("capture on Wayland through the screenshot portal (test peer)", () => {
 
   it("refuses a file outside the allowed folders and leaves it in place", async () => {
     const outside = join(desktop.root, "outside.png");
-    writeFileSync(outside, encodePng(coordinatePattern(4, 4)));
+    writeFileSync(outside, encodePng(4, 4, coordinatePixel));
     await peer.setAnswer("success", `file://${outside}`);
     // The app's temporary directory moves away from the system one, which holds `outside`.
     const tmp = join(desktop.root, "wayland-outside-tmp");

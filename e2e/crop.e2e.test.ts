@@ -2,24 +2,21 @@
 // The editor workspace runs from the canvas harness (harness/canvasHarness.tsx), which hands
 // the test the store: the crop tool is picked through it, everything else is pressed,
 // dragged and typed as a user would.
-import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Key, Origin, type WebDriver } from "selenium-webdriver";
 import type { AnnotationLayer } from "../ui/editor/model/annotationLayer";
 import type { Bounds } from "../ui/editor/model/bounds";
 import type { EditorTool } from "../ui/editor/store/editorTypes";
-import { launchApp, waitFor, type AppUnderTest } from "./support/app";
+import { waitFor } from "./support/app";
 import { pointerGesture, type Point } from "./support/canvasDriver";
-import { startDesktop, type Desktop } from "./support/desktop";
-import { dropFiles, shownImageUrl, waitForShownImage } from "./support/editorPage";
-import { bundleForPage, injectBundle } from "./support/pageScript";
-import { repoRoot, testOutput } from "./support/paths";
+import { openCanvasHarness, type CanvasHarnessApp } from "./support/canvasHarnessApp";
+import { dropFiles, shownImageUrl, waitForAnnotationOverlay, waitForShownImage } from "./support/editorPage";
+import { testOutput } from "./support/paths";
 import { dataUrlBytes, decodePng } from "./support/pngReader";
 import { encodePng } from "./support/pngWriter";
 import { screenshot } from "./support/x11";
 
-let desktop: Desktop;
-let app: AppUnderTest;
+let harness: CanvasHarnessApp;
 let driver: WebDriver;
 
 const IMAGE = { width: 1000, height: 500 };
@@ -27,9 +24,7 @@ const colourAt = (x: number, y: number): [number, number, number, number] => [x 
 const photo = encodePng(IMAGE.width, IMAGE.height, colourAt);
 const START_BOX = { x: 100, y: 50, width: 800, height: 400 };
 
-async function storeCall(expression: string, ...args: unknown[]): Promise<unknown> {
-  return driver.executeScript(`const state = window.quillframeCanvasHarness.store.getState(); return ${expression};`, ...args);
-}
+const storeCall = (expression: string, ...args: unknown[]) => harness.storeCall(expression, ...args);
 
 const cropBounds = async () => (await storeCall("state.cropSession && state.cropSession.bounds")) as Bounds | null;
 const layers = async () => (await storeCall("state.layers")) as AnnotationLayer[];
@@ -79,7 +74,7 @@ async function freshDocument(): Promise<void> {
   const previous = await shownImageUrl(driver);
   await dropFiles(driver, [{ name: "wide.png", type: "image/png", bytes: photo }]);
   await waitForShownImage(driver, previous);
-  await waitFor(async () => ((await driver.executeScript("return document.querySelector('.qf-annotation-overlay') !== null")) ? true : undefined), "the overlay");
+  await waitForAnnotationOverlay(driver);
 }
 
 async function openCrop(): Promise<void> {
@@ -88,18 +83,12 @@ async function openCrop(): Promise<void> {
 }
 
 beforeAll(async () => {
-  desktop = await startDesktop();
-  mkdirSync(testOutput, { recursive: true });
-  app = await launchApp(desktop, { name: "crop" });
-  driver = app.driver;
-  await driver.get("about:blank");
-  await injectBundle(driver, await bundleForPage(join(repoRoot, "e2e/harness/canvasHarness.tsx")));
-  await storeCall("state.setFramePadding(24)");
+  harness = await openCanvasHarness("crop");
+  driver = harness.driver;
 });
 
 afterAll(async () => {
-  await app?.stop();
-  await desktop?.stop();
+  await harness?.close();
 });
 
 beforeEach(async () => {
@@ -124,7 +113,7 @@ describe("the crop box", () => {
     expect(se.left + 5).toBeCloseTo(box.left + box.width, 0);
     expect(se.top + 5).toBeCloseTo(box.top + box.height, 0);
     expect(await driver.executeScript("return document.querySelectorAll('.qf-crop-handle').length")).toBe(8);
-    await screenshot(desktop.display, join(testOutput, "crop-open.png"));
+    await screenshot(harness.desktop.display, join(testOutput, "crop-open.png"));
   });
 
   it("a corner dragged past the bottom-right edges stops at both", async () => {
@@ -133,7 +122,7 @@ describe("the crop box", () => {
     const handle = centre(await rectOf('.qf-crop-handle[data-handle="se"]'));
     await drag([handle, { x: handle.x + 10, y: handle.y + 5 }, { x: edges.pastRight, y: edges.pastBottom }]);
     expect(await cropBounds()).toEqual({ x: 100, y: 50, width: 900, height: 450 });
-    await screenshot(desktop.display, join(testOutput, "crop-dragged-corner.png"));
+    await screenshot(harness.desktop.display, join(testOutput, "crop-dragged-corner.png"));
   });
 
   it("the box moved past the left and top edges stops there, and moving back in the same drag undoes it", async () => {
@@ -208,7 +197,7 @@ describe("applying and cancelling", () => {
     for (const [x, y] of [[0, 0], [799, 0], [0, 399], [799, 399], [313, 171]] as const) {
       expect(pixels.pixel(x, y)).toEqual(colourAt(x + 100, y + 50));
     }
-    await screenshot(desktop.display, join(testOutput, "crop-applied.png"));
+    await screenshot(harness.desktop.display, join(testOutput, "crop-applied.png"));
 
     await driver.actions().keyDown(Key.CONTROL).sendKeys("z").keyUp(Key.CONTROL).perform();
     await waitForShownImage(driver, cropped);

@@ -1,20 +1,15 @@
-import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { join } from "node:path";
-import { startDesktop, type Desktop } from "./support/desktop";
-import { appEnvironment, launchApp, lockFile, makeUserDirs, waitFor, type AppUnderTest } from "./support/app";
+import { appEnvironment, lockFile, makeUserDirs, waitFor, type UserDirs } from "./support/app";
+import { desktopSession } from "./support/desktopSession";
 import { runBinary } from "./support/direct";
 import { testOutput } from "./support/paths";
 import { requestWindowClose, screenshot, visibleWindows } from "./support/x11";
 
-let desktop: Desktop;
-const running: AppUnderTest[] = [];
+const session = desktopSession();
 
-async function launch(name: string, env?: Record<string, string | undefined>, dirs = undefined as ReturnType<typeof makeUserDirs> | undefined) {
-  const app = await launchApp(desktop, { name, env, dirs });
-  running.push(app);
-  return app;
-}
+const launch = (name: string, env?: Record<string, string | undefined>, dirs?: UserDirs) => session.launch({ name, env, dirs });
 
 function alive(pid: number): boolean {
   try {
@@ -24,19 +19,6 @@ function alive(pid: number): boolean {
     return false;
   }
 }
-
-beforeAll(async () => {
-  desktop = await startDesktop();
-  mkdirSync(testOutput, { recursive: true });
-});
-
-afterEach(async () => {
-  while (running.length > 0) await running.pop()?.stop();
-});
-
-afterAll(async () => {
-  await desktop.stop();
-});
 
 describe("start-up", () => {
   it("opens the main window and renders the app page", async () => {
@@ -48,20 +30,20 @@ describe("start-up", () => {
       return count > 0 ? count : undefined;
     }, "the root view to render");
     expect(rootChildren).toBeGreaterThan(0);
-    expect(await visibleWindows(desktop.display, "Quillframe")).toHaveLength(1);
-    await screenshot(desktop.display, join(testOutput, "main-window.png"));
+    expect(await visibleWindows(session.desktop.display, "Quillframe")).toHaveLength(1);
+    await screenshot(session.desktop.display, join(testOutput, "main-window.png"));
   });
 
   it("refuses a second launch with the first instance's pid and exit status 0, opening no window", async () => {
     const app = await launch("second-launch");
     const pid = await app.pid();
-    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 1 ? true : undefined), "main window");
+    await waitFor(async () => ((await visibleWindows(session.desktop.display, "Quillframe")).length === 1 ? true : undefined), "main window");
 
-    const second = await runBinary(appEnvironment(desktop, app.dirs));
+    const second = await runBinary(appEnvironment(session.desktop, app.dirs));
 
     expect(second.status).toBe(0);
     expect(second.stderr).toBe(`Quillframe is already running (pid ${pid}). Only one instance is allowed.\n`);
-    expect(await visibleWindows(desktop.display, "Quillframe")).toHaveLength(1);
+    expect(await visibleWindows(session.desktop.display, "Quillframe")).toHaveLength(1);
     expect(readFileSync(lockFile(app.dirs), "utf8")).toBe(`${pid}\n`);
   });
 
@@ -81,11 +63,11 @@ describe("start-up", () => {
   });
 
   it("leaves a GDK_BACKEND chosen by the user alone on a Wayland session", async () => {
-    const dirs = makeUserDirs(desktop, "user-backend");
+    const dirs = makeUserDirs(session.desktop, "user-backend");
     // No compositor answers on this WAYLAND_DISPLAY: had the app replaced "wayland" with "x11"
     // it would have opened the X display; keeping the user's choice it cannot open any display.
     const run = await runBinary(
-      appEnvironment(desktop, dirs, { WAYLAND_DISPLAY: "wayland-quillframe-test", GDK_BACKEND: "wayland" }),
+      appEnvironment(session.desktop, dirs, { WAYLAND_DISPLAY: "wayland-quillframe-test", GDK_BACKEND: "wayland" }),
     );
     expect(run.stderr).toContain("error while building Quillframe: cannot open display");
     expect(run.status).not.toBe(0);
@@ -121,11 +103,11 @@ describe("windows and exit", () => {
   it("hides the main window on close and keeps running", async () => {
     const app = await launch("close-hides");
     const pid = await app.pid();
-    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 1 ? true : undefined), "main window");
+    await waitFor(async () => ((await visibleWindows(session.desktop.display, "Quillframe")).length === 1 ? true : undefined), "main window");
 
-    await requestWindowClose(desktop.display, "Quillframe");
+    await requestWindowClose(session.desktop.display, "Quillframe");
 
-    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 0 ? true : undefined), "the window to hide");
+    await waitFor(async () => ((await visibleWindows(session.desktop.display, "Quillframe")).length === 0 ? true : undefined), "the window to hide");
     expect(alive(pid)).toBe(true);
     expect(app.exitStatus()).toBeUndefined();
     expect(await app.invoke("plugin:window|is_visible", { label: "main" })).toEqual({ ok: true, value: false });
@@ -153,9 +135,9 @@ describe("windows and exit", () => {
       height: 360,
     });
     expect(created).toEqual({ ok: true, value: null });
-    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe crash report")).length === 1 ? true : undefined), "crash window");
+    await waitFor(async () => ((await visibleWindows(session.desktop.display, "Quillframe crash report")).length === 1 ? true : undefined), "crash window");
 
-    await requestWindowClose(desktop.display, "Quillframe crash report");
+    await requestWindowClose(session.desktop.display, "Quillframe crash report");
 
     expect(await app.waitForExit()).toBe(0);
     expect(existsSync(lockFile(app.dirs))).toBe(false);
@@ -165,9 +147,9 @@ describe("windows and exit", () => {
     const app = await launch("overlay-window");
     const created = await app.invoke("plugin:window|create", { label: "capture-overlay", url: "index.html?mode=overlay", title: "Quillframe overlay" });
     expect(created.ok).toBe(true);
-    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe overlay")).length === 1 ? true : undefined), "overlay");
+    await waitFor(async () => ((await visibleWindows(session.desktop.display, "Quillframe overlay")).length === 1 ? true : undefined), "overlay");
 
-    await requestWindowClose(desktop.display, "Quillframe overlay");
+    await requestWindowClose(session.desktop.display, "Quillframe overlay");
 
     await waitFor(async () => ((await app.invoke("plugin:window|exists", { label: "capture-overlay" })).value === false ? true : undefined), "overlay to close");
     expect(await app.invoke("plugin:window|create", { label: "settings" })).toEqual({
@@ -184,11 +166,11 @@ describe("windows and exit", () => {
     expect(await app.invoke("plugin:window|set_focus", { label: "capture-overlay" })).toEqual({ ok: true, value: null });
     await new Promise((resolve) => setTimeout(resolve, 500));
     expect(await app.invoke("plugin:window|is_visible", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
-    expect(await visibleWindows(desktop.display, "Quillframe hidden")).toHaveLength(0);
+    expect(await visibleWindows(session.desktop.display, "Quillframe hidden")).toHaveLength(0);
 
     await app.invoke("plugin:window|show", { label: "capture-overlay" });
     await app.invoke("plugin:window|set_focus", { label: "capture-overlay" });
-    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe hidden")).length === 1 ? true : undefined), "the shown window");
+    await waitFor(async () => ((await visibleWindows(session.desktop.display, "Quillframe hidden")).length === 1 ? true : undefined), "the shown window");
   });
 
   it("refuses sizes and positions beyond what a window can take instead of wrapping them", async () => {

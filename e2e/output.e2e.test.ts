@@ -2,25 +2,23 @@ import { execFile } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { startDesktop, type Desktop } from "./support/desktop";
-import { launchApp, makeUserDirs, waitFor, type AppUnderTest } from "./support/app";
+import { makeUserDirs, waitFor, type AppUnderTest, type UserDirs } from "./support/app";
+import { desktopSession } from "./support/desktopSession";
 import { readClipboard } from "./support/clipboard";
 import { appBinary, testOutput } from "./support/paths";
-import { encodeRgbaPng, patternPixels } from "./support/png";
+import { encodeRgbaPng } from "./support/pngWriter";
+import { patternPixels } from "./support/rgbaImage";
 import { pressKeyIn, saveDialogWindow } from "./support/saveDialog";
 import { screenshot, visibleWindows } from "./support/x11";
 
 const run = promisify(execFile);
 
-let desktop: Desktop;
-const running: AppUnderTest[] = [];
+const session = desktopSession();
 
-async function launch(name: string, prepare?: (dirs: ReturnType<typeof makeUserDirs>) => void, env?: Record<string, string>) {
-  const dirs = makeUserDirs(desktop, name);
+async function launch(name: string, prepare?: (dirs: UserDirs) => void, env?: Record<string, string>) {
+  const dirs = makeUserDirs(session.desktop, name);
   prepare?.(dirs);
-  const app = await launchApp(desktop, { name, dirs, env });
-  running.push(app);
-  return app;
+  return session.launch({ name, dirs, env });
 }
 
 async function value<T>(app: AppUnderTest, cmd: string, args: Record<string, unknown> = {}): Promise<T> {
@@ -31,24 +29,11 @@ async function value<T>(app: AppUnderTest, cmd: string, args: Record<string, unk
 
 /** The pixels of an encoded image, decoded by ImageMagick (independent of the app's decoder). */
 async function decodedPixels(encoded: Buffer): Promise<Buffer> {
-  const file = join(desktop.root, `decode-${Date.now()}.png`);
+  const file = join(session.desktop.root, `decode-${Date.now()}.png`);
   writeFileSync(file, encoded);
   const { stdout } = await run("convert", [file, "-depth", "8", "rgba:-"], { encoding: "buffer", maxBuffer: 64 << 20 });
   return stdout;
 }
-
-beforeAll(async () => {
-  desktop = await startDesktop();
-  mkdirSync(testOutput, { recursive: true });
-});
-
-afterEach(async () => {
-  while (running.length > 0) await running.pop()?.stop();
-});
-
-afterAll(async () => {
-  await desktop.stop();
-});
 
 describe("the clipboard", () => {
   it("serves the copied image to another X client while the main window is hidden", async () => {
@@ -59,11 +44,11 @@ describe("the clipboard", () => {
     await value(app, "plugin:clipboard-manager|write_image", { image: rid });
     await value(app, "plugin:image|drop", { rid });
     await value(app, "plugin:window|hide", { label: "main" });
-    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 0 ? true : undefined), "the hidden window");
+    await waitFor(async () => ((await visibleWindows(session.desktop.display, "Quillframe")).length === 0 ? true : undefined), "the hidden window");
 
-    const targets = await readClipboard(desktop.display, "TARGETS");
+    const targets = await readClipboard(session.desktop.display, "TARGETS");
     expect(targets.stdout.toString()).toContain("image/png");
-    const copied = await readClipboard(desktop.display, "image/png");
+    const copied = await readClipboard(session.desktop.display, "image/png");
     expect(copied.status).toBe(0);
     expect(copied.stdout.subarray(0, 8)).toEqual(png.subarray(0, 8));
     expect(await decodedPixels(copied.stdout)).toEqual(Buffer.from(pixels));
@@ -73,7 +58,7 @@ describe("the clipboard", () => {
     expect(Buffer.from(await value<string>(app, "plugin:image|rgba", { rid: readBack }), "base64")).toEqual(Buffer.from(pixels));
     await value(app, "plugin:image|drop", { rid: readBack });
     await value(app, "plugin:clipboard-manager|clear");
-    expect((await readClipboard(desktop.display, "image/png")).stdout.length).toBe(0);
+    expect((await readClipboard(session.desktop.display, "image/png")).stdout.length).toBe(0);
     expect(await value(app, "plugin:clipboard-manager|read_image")).toBeNull();
   });
 
@@ -81,7 +66,7 @@ describe("the clipboard", () => {
     const app = await launch("clipboard-text");
     const text = "https://example.com/ü/shot.png";
     await value(app, "plugin:clipboard-manager|write_text", { text });
-    expect((await readClipboard(desktop.display, "UTF8_STRING")).stdout.toString("utf8")).toBe(text);
+    expect((await readClipboard(session.desktop.display, "UTF8_STRING")).stdout.toString("utf8")).toBe(text);
     const refused = await app.invoke("plugin:clipboard-manager|write_image", { image: 999 });
     expect(refused).toEqual({ ok: false, error: "Unknown image resource 999" });
   });
@@ -120,7 +105,7 @@ describe("saving and the screenshot history", () => {
   });
 
   it("round-trips through the history commands in the localised Pictures folder and refuses other paths", async () => {
-    const marker = join(desktop.root, "file-manager-opened");
+    const marker = join(session.desktop.root, "file-manager-opened");
     const app = await launch("history", (dirs) => {
       writeFileSync(join(dirs.config, "user-dirs.dirs"), 'XDG_PICTURES_DIR="$HOME/Bilder"\n');
       // A stand-in file manager: the desktop's default handler for folders, recording what it was asked to open.
@@ -189,16 +174,16 @@ describe("saving and the screenshot history", () => {
 
     // "Copy screenshot to clipboard" is on by default: the capture, framed, is on the clipboard.
     const copied = await waitFor(async () => {
-      const read = await readClipboard(desktop.display, "image/png");
+      const read = await readClipboard(session.desktop.display, "image/png");
       return read.status === 0 && read.stdout.length > 0 ? read.stdout : undefined;
     }, "the copied capture");
-    const file = join(desktop.root, "copied-capture.png");
+    const file = join(session.desktop.root, "copied-capture.png");
     writeFileSync(file, copied);
     const { stdout } = await run("identify", ["-format", "%w %h", file]);
     const [width, height] = stdout.split(" ").map(Number);
     expect(width).toBeGreaterThan(3); // the frame's padding surrounds the 3 × 2 capture
     expect(height).toBeGreaterThan(2);
-    await screenshot(desktop.display, join(testOutput, "output-after-capture.png"));
+    await screenshot(session.desktop.display, join(testOutput, "output-after-capture.png"));
   });
 });
 
@@ -242,15 +227,15 @@ describe("the save dialog", () => {
   it("opens a native chooser with the suggested name in Pictures, without blocking other commands", async () => {
     const app = await launch("save-dialog", (dirs) => mkdirSync(join(dirs.home, "Pictures"), { recursive: true }));
     await requestSaveDialog(app, { defaultPath: "quillframe-42.png", filters: [{ name: "PNG", extensions: ["png"] }] });
-    const dialog = await saveDialogWindow(desktop.display);
+    const dialog = await saveDialogWindow(session.desktop.display);
     // The event loop keeps serving commands while the chooser is open.
     expect(await value(app, "get_history_dir_path")).toBe(join(app.dirs.home, "Pictures", "Quillframe"));
-    await screenshot(desktop.display, join(testOutput, "output-save-dialog.png"));
-    await pressKeyIn(desktop.display, dialog, "Return");
+    await screenshot(session.desktop.display, join(testOutput, "output-save-dialog.png"));
+    await pressKeyIn(session.desktop.display, dialog, "Return");
     expect(await answer(app)).toEqual({ ok: true, value: join(app.dirs.home, "Pictures", "quillframe-42.png") });
 
     await requestSaveDialog(app, { defaultPath: "again.png" });
-    await pressKeyIn(desktop.display, await saveDialogWindow(desktop.display), "Escape");
+    await pressKeyIn(session.desktop.display, await saveDialogWindow(session.desktop.display), "Escape");
     expect(await answer(app)).toEqual({ ok: true, value: null });
 
     await requestSaveDialog(app, { filters: "png" });

@@ -13,7 +13,7 @@ import { clipboardPng, offerClipboard, readClipboard } from "./support/clipboard
 import { startDesktop, type Desktop } from "./support/desktop";
 import { statusText, waitForShownImage } from "./support/editorPage";
 import { testOutput } from "./support/paths";
-import { encodeRgbaPng } from "./support/png";
+import { encodeRgbaPng } from "./support/pngWriter";
 import { pressKeyIn, saveDialogWindow, typeIn } from "./support/saveDialog";
 import { screenshot } from "./support/x11";
 

@@ -7,7 +7,7 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { launchApp, waitFor, type AppUnderTest } from "./support/app";
 import { pointerGesture } from "./support/canvasDriver";
 import { startDesktop, type Desktop } from "./support/desktop";
-import { dropFiles, waitForCanvasArea, waitForShownImage } from "./support/editorPage";
+import { dropFiles, waitForAnnotationOverlay, waitForCanvasArea, waitForShownImage } from "./support/editorPage";
 import { testOutput } from "./support/paths";
 import { encodePng } from "./support/pngWriter";
 import { screenshot } from "./support/x11";
@@ -80,7 +80,7 @@ beforeAll(async () => {
   await waitForCanvasArea(app);
   await dropFiles(driver, [{ name: "photo.png", type: "image/png", bytes: photo }]);
   await waitForShownImage(driver);
-  await waitFor(async () => ((await driver.executeScript("return document.querySelector('.qf-annotation-overlay') !== null")) ? true : undefined), "the overlay");
+  await waitForAnnotationOverlay(driver);
   await driver.findElement(By.css(".qf-rail-button[data-panel=layers]")).click();
   await waitFor(async () => ((await driver.executeScript("return document.querySelector('.qf-layers-panel') !== null")) ? true : undefined), "the layers panel");
 });

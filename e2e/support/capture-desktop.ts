@@ -1,12 +1,10 @@
 import { execFile, spawn, type ChildProcess } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import type { Readable } from "node:stream";
 import { promisify } from "node:util";
-import type { Desktop } from "./desktop";
-import { stopProcess } from "./desktop";
-import type { RgbaImage } from "./capture-images";
+import { firstLine, startDesktop, stopProcess, type Desktop } from "./desktop";
+import type { RgbaImage } from "./rgbaImage";
 import { buildDir, repoRoot } from "./paths";
 
 const run = promisify(execFile);
@@ -14,59 +12,15 @@ const run = promisify(execFile);
 export const paintRootTool = resolve(buildDir, "tests/core/x11-paint-root");
 export const portalPeerScript = resolve(repoRoot, "tests/peers/portal_peer.py");
 
-function firstLine(stream: Readable, what: string, timeoutMs = 10_000): Promise<string> {
-  return new Promise((done, reject) => {
-    let text = "";
-    const timer = setTimeout(() => reject(new Error(`${what} did not start in ${timeoutMs} ms`)), timeoutMs);
-    stream.on("data", (chunk: Buffer) => {
-      text += chunk.toString();
-      const end = text.indexOf("\n");
-      if (end >= 0) {
-        clearTimeout(timer);
-        done(text.slice(0, end).trim());
-      }
-    });
-    stream.on("end", () => {
-      clearTimeout(timer);
-      reject(new Error(`${what} exited before it was ready`));
-    });
-  });
-}
-
-/**
- * A private X server of a chosen size and a private session bus. The server runs with -noreset,
- * so a picture painted on the root window and monitors set with `xrandr --setmonitor` stay when
- * the client that made them disconnects.
- */
-export async function startCaptureDesktop(width: number, height: number): Promise<Desktop> {
-  const root = mkdtempSync(join(tmpdir(), "qf-capture-e2e-"));
-  const runtime = join(root, "dbus");
-  mkdirSync(runtime, { recursive: true });
-  chmodSync(runtime, 0o700);
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
-  const displayNumber = await firstLine(xvfb.stdio[3] as Readable, "Xvfb");
-  const dbus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1", `--address=unix:path=${join(runtime, "bus")}`], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  const dbusAddress = await firstLine(dbus.stdout as Readable, "dbus-daemon");
-  return {
-    display: `:${displayNumber}`,
-    dbusAddress,
-    root,
-    async stop() {
-      await stopProcess(dbus);
-      await stopProcess(xvfb);
-      rmSync(root, { recursive: true, force: true });
-    },
-  };
+/** A private X server of a chosen size that keeps the root picture and monitors (see `noReset`), and a private session bus. */
+export function startCaptureDesktop(width: number, height: number): Promise<Desktop> {
+  return startDesktop({ screen: `${width}x${height}`, noReset: true });
 }
 
 /** Makes `image` the root window's background. */
 export async function paintRoot(desktop: Desktop, image: RgbaImage): Promise<void> {
   const file = join(desktop.root, "root.rgba");
-  writeFileSync(file, image.data);
+  writeFileSync(file, image.pixels);
   await run(paintRootTool, [String(image.width), String(image.height), file], { env: { ...process.env, DISPLAY: desktop.display } });
 }
 

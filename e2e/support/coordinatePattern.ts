@@ -1,4 +1,4 @@
-import type { DecodedPng } from "./pngReader";
+import { rgbaImage, type RgbaImage } from "./rgbaImage";
 
 /**
  * An opaque pixel that tells where it is: red = x mod 256, green = y mod 256, blue = the high
@@ -8,8 +8,17 @@ export function coordinatePixel(x: number, y: number): [number, number, number, 
   return [x & 0xff, y & 0xff, (((x >> 8) & 0xf) << 4) | ((y >> 8) & 0xf), 255];
 }
 
+/** A `width` × `height` image of the pattern, cut at the origin. */
+export function coordinatePattern(width: number, height: number): RgbaImage {
+  const pixels = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) pixels.set(coordinatePixel(x, y), (y * width + x) * 4);
+  }
+  return rgbaImage(width, height, pixels);
+}
+
 /** Pixels of `image` that differ from the pattern cut out at (left, top), as readable lines; empty when all match. */
-export function patternMismatches(image: DecodedPng, left: number, top: number, limit = 5): string[] {
+export function patternMismatches(image: RgbaImage, left: number, top: number, limit = 5): string[] {
   const found: string[] = [];
   for (let y = 0; y < image.height && found.length < limit; y++) {
     for (let x = 0; x < image.width && found.length < limit; x++) {

@@ -12,7 +12,8 @@ export interface Desktop {
   stop(): Promise<void>;
 }
 
-function firstLine(stream: Readable, what: string, timeoutMs = 10_000): Promise<string> {
+/** The first line a child process writes on `stream`: how Xvfb, dbus-daemon and the test peers say they are ready. */
+export function firstLine(stream: Readable, what: string, timeoutMs = 10_000): Promise<string> {
   return new Promise((resolve, reject) => {
     let text = "";
     const timer = setTimeout(() => reject(new Error(`${what} did not start in ${timeoutMs} ms`)), timeoutMs);
@@ -46,6 +47,11 @@ export function stopProcess(child: ChildProcess, timeoutMs = 5_000): Promise<voi
 export interface DesktopOptions {
   /** The X screen's size as WIDTHxHEIGHT; big enough for the largest window a test sets. */
   screen?: string;
+  /**
+   * Runs the server with -noreset, so a picture painted on the root window and monitors set with
+   * `xrandr --setmonitor` stay when the client that made them disconnects.
+   */
+  noReset?: boolean;
 }
 
 export async function startDesktop(options: DesktopOptions = {}): Promise<Desktop> {
@@ -54,7 +60,8 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   mkdirSync(runtime, { recursive: true });
   chmodSync(runtime, 0o700);
 
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${options.screen ?? "1280x800"}x24`, "-nolisten", "tcp"], {
+  const resetFlags = options.noReset === true ? ["-noreset"] : [];
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", ...resetFlags, "-screen", "0", `${options.screen ?? "1280x800"}x24`, "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   const displayNumber = await firstLine(xvfb.stdio[3] as Readable, "Xvfb");

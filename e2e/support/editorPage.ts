@@ -51,6 +51,14 @@ export async function waitForShownImage(driver: WebDriver, previous: string | nu
   }, "the canvas to show the image");
 }
 
+/** Waits until the annotation overlay lies over the shown image. */
+export async function waitForAnnotationOverlay(driver: WebDriver): Promise<void> {
+  await waitFor(
+    async () => ((await driver.executeScript("return document.querySelector('.qf-annotation-overlay') !== null")) ? true : undefined),
+    "the overlay",
+  );
+}
+
 /** The status line's text, or null when it shows nothing. */
 export async function statusText(driver: WebDriver): Promise<string | null> {
   return (await driver.executeScript("return document.querySelector('[role=status]')?.textContent ?? null")) as string | null;

@@ -1,4 +1,5 @@
 import { inflateSync } from "node:zlib";
+import { rgbaImage, type RgbaImage } from "./rgbaImage";
 
 /**
  * A small PNG reader for checking exported files byte by byte in the test process, apart from
@@ -10,13 +11,12 @@ export interface PngChunk {
   readonly data: Buffer;
 }
 
-export interface DecodedPng {
-  readonly width: number;
-  readonly height: number;
-  /** RGBA, row by row. */
-  readonly pixels: Uint8Array;
-  pixel(x: number, y: number): [number, number, number, number];
-}
+/** A decoded PNG's pixels, widened to RGBA. */
+export type DecodedPng = RgbaImage;
+
+/** IHDR colour types the reader knows. */
+export const PNG_RGB = 2;
+export const PNG_RGBA = 6;
 
 const SIGNATURE = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
 
@@ -66,10 +66,10 @@ export function decodePng(bytes: Buffer): DecodedPng {
   const width = header.readUInt32BE(0);
   const height = header.readUInt32BE(4);
   const [bitDepth, colourType, , , interlace] = [header[8], header[9], header[10], header[11], header[12]];
-  if (bitDepth !== 8 || interlace !== 0 || (colourType !== 6 && colourType !== 2)) {
+  if (bitDepth !== 8 || interlace !== 0 || (colourType !== PNG_RGBA && colourType !== PNG_RGB)) {
     throw new Error(`unsupported PNG: depth ${bitDepth}, colour type ${colourType}, interlace ${interlace}`);
   }
-  const channels = colourType === 6 ? 4 : 3;
+  const channels = colourType === PNG_RGBA ? 4 : 3;
   const raw = inflateSync(Buffer.concat(chunks.filter((chunk) => chunk.type === "IDAT").map((chunk) => chunk.data)));
   const samples = unfilter(raw, width, height, channels);
   const pixels = new Uint8Array(width * height * 4);
@@ -79,15 +79,12 @@ export function decodePng(bytes: Buffer): DecodedPng {
     pixels[index * 4 + 2] = samples[index * channels + 2] ?? 0;
     pixels[index * 4 + 3] = channels === 4 ? (samples[index * channels + 3] ?? 0) : 255;
   }
-  return {
-    width,
-    height,
-    pixels,
-    pixel(x, y) {
-      const at = (y * width + x) * 4;
-      return [pixels[at] ?? 0, pixels[at + 1] ?? 0, pixels[at + 2] ?? 0, pixels[at + 3] ?? 0];
-    },
-  };
+  return rgbaImage(width, height, pixels);
+}
+
+/** The colour type in a PNG's header (PNG_RGB, PNG_RGBA, …). */
+export function pngColourType(bytes: Buffer): number | undefined {
+  return pngChunks(bytes).find((chunk) => chunk.type === "IHDR")?.data[9];
 }
 
 /** The bytes of a PNG data URL. */

@@ -10,8 +10,8 @@ function chunk(type: string, data: Buffer): Buffer {
 }
 
 /**
- * An 8-bit RGBA PNG of the given pixels, written here in the test so that files dropped on the
- * editor are known byte for byte. `extraChunks` go between IHDR and IDAT.
+ * An 8-bit RGBA PNG of the given pixels, written here in the test so that files handed to the
+ * app are known byte for byte. `extraChunks` go between IHDR and IDAT.
  */
 export function encodePng(
   width: number,
@@ -34,4 +34,12 @@ export function encodePng(
     chunk("IDAT", deflateSync(raw)),
     chunk("IEND", Buffer.alloc(0)),
   ]);
+}
+
+/** An 8-bit RGBA PNG of pixels given row by row. */
+export function encodeRgbaPng(width: number, height: number, rgba: Uint8Array): Buffer {
+  return encodePng(width, height, (x, y) => {
+    const at = (y * width + x) * 4;
+    return [rgba[at] ?? 0, rgba[at + 1] ?? 0, rgba[at + 2] ?? 0, rgba[at + 3] ?? 0];
+  });
 }

@@ -17,52 +17,22 @@ chooses the next answers and reports the requests received:
 Prints "ready" on standard output once both names are owned.
 Run with Debian's Python (/usr/bin/python3) and python3-gi.
 """
-import json
-import sys
+from gi.repository import GLib
 
-from gi.repository import Gio, GLib
+from dbus_test_peer import CONTROL_PATH, PORTAL_NAME, PORTAL_PATH, Failure, export, interface, json_reply, run_peer
 
-PORTAL_XML = """
-<node>
-  <interface name="org.freedesktop.portal.Screenshot">
-    <method name="Screenshot">
-      <arg type="s" name="parent_window" direction="in"/>
-      <arg type="a{sv}" name="options" direction="in"/>
-      <arg type="o" name="handle" direction="out"/>
-    </method>
-    <property name="version" type="u" access="read"/>
-  </interface>
-</node>
-"""
+REQUEST_INTERFACE = "org.freedesktop.portal.Request"
 
-REQUEST_XML = """
-<node>
-  <interface name="org.freedesktop.portal.Request">
-    <method name="Close"/>
-    <signal name="Response">
-      <arg type="u" name="response"/>
-      <arg type="a{sv}" name="results"/>
-    </signal>
-  </interface>
-</node>
-"""
+SCREENSHOT = interface("org.freedesktop.portal.Screenshot",
+                       methods={"Screenshot": "s parent_window, a{sv} options -> o handle"},
+                       properties={"version": "u"})
 
-CONTROL_XML = """
-<node>
-  <interface name="org.quillframe.test.PortalControl">
-    <method name="SetAnswer">
-      <arg type="s" name="mode" direction="in"/>
-      <arg type="s" name="uri" direction="in"/>
-      <arg type="u" name="delay_ms" direction="in"/>
-    </method>
-    <method name="Requests">
-      <arg type="s" name="json" direction="out"/>
-    </method>
-  </interface>
-</node>
-"""
+REQUEST = interface(REQUEST_INTERFACE,
+                    methods={"Close": ""},
+                    signals={"Response": "u response, a{sv} results"})
 
-PORTAL_PATH = "/org/freedesktop/portal/desktop"
+CONTROL = interface("org.quillframe.test.PortalControl",
+                    methods={"SetAnswer": "s mode, s uri, u delay_ms", "Requests": "-> s json"})
 
 
 class Peer:
@@ -72,9 +42,8 @@ class Peer:
         self.uri = ""
         self.delay_ms = 0
         self.requests = []
-        self.request_node = Gio.DBusNodeInfo.new_for_xml(REQUEST_XML).interfaces[0]
 
-    def on_portal_call(self, connection, sender, path, interface, method, params, invocation):
+    def screenshot(self, sender, params):
         parent_window, options = params.unpack()
         token = options.get("handle_token", "t%d" % len(self.requests))
         handle = "%s/request/%s/%s" % (PORTAL_PATH, sender[1:].replace(".", "_"), token)
@@ -82,71 +51,47 @@ class Peer:
                   "closed": False, "handle": handle}
         self.requests.append(record)
         if self.mode == "error":
-            invocation.return_dbus_error("org.freedesktop.portal.Error.Failed", self.uri)
-            return
-        registration = connection.register_object(
-            handle, self.request_node, self.make_request_handler(record), None, None)
-        record["registration"] = registration
-        invocation.return_value(GLib.Variant("(o)", (handle,)))
+            return Failure("org.freedesktop.portal.Error.Failed", self.uri)
+        record["registration"] = export(self.connection, handle, REQUEST, {"Close": self.closer(record)})
         if self.mode != "silent":
             answer = (self.mode, self.uri)
-            GLib.timeout_add(self.delay_ms, self.respond, connection, sender, record, answer)
+            GLib.timeout_add(self.delay_ms, self.respond, sender, record, answer)
+        return GLib.Variant("(o)", (handle,))
 
-    def make_request_handler(self, record):
-        def on_request_call(connection, sender, path, interface, method, params, invocation):
+    def closer(self, record):
+        def close(sender, params):
             record["closed"] = True
-            self.unexport(connection, record)
-            invocation.return_value(None)
-        return on_request_call
+            self.unexport(record)
+        return close
 
-    def unexport(self, connection, record):
+    def unexport(self, record):
         registration = record.pop("registration", None)
         if registration is not None:
-            connection.unregister_object(registration)
+            self.connection.unregister_object(registration)
 
-    def respond(self, connection, sender, record, answer):
+    def respond(self, sender, record, answer):
         if record["closed"]:
             return False
         mode, uri = answer
         code = {"success": 0, "cancel": 1}.get(mode, 2)
         results = {"uri": GLib.Variant("s", uri)} if mode == "success" else {}
-        connection.emit_signal(sender, record["handle"], "org.freedesktop.portal.Request", "Response",
-                               GLib.Variant("(ua{sv})", (code, results)))
-        self.unexport(connection, record)
+        self.connection.emit_signal(sender, record["handle"], REQUEST_INTERFACE, "Response",
+                                    GLib.Variant("(ua{sv})", (code, results)))
+        self.unexport(record)
         return False
 
-    def on_portal_property(self, connection, sender, path, interface, name):
-        return GLib.Variant("u", 2)
+    def set_answer(self, sender, params):
+        self.mode, self.uri, self.delay_ms = params.unpack()
 
-    def on_control_call(self, connection, sender, path, interface, method, params, invocation):
-        if method == "SetAnswer":
-            self.mode, self.uri, self.delay_ms = params.unpack()
-            invocation.return_value(None)
-        elif method == "Requests":
-            shown = [{k: v for k, v in r.items() if k != "registration"} for r in self.requests]
-            invocation.return_value(GLib.Variant("(s)", (json.dumps(shown),)))
+    def list_requests(self, sender, params):
+        return json_reply([{k: v for k, v in r.items() if k != "registration"} for r in self.requests])
 
 
-def main():
-    address = sys.argv[1]
-    connection = Gio.DBusConnection.new_for_address_sync(
-        address,
-        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-        None, None)
+def start(connection, address, options):
     peer = Peer(connection)
-    portal = Gio.DBusNodeInfo.new_for_xml(PORTAL_XML).interfaces[0]
-    control = Gio.DBusNodeInfo.new_for_xml(CONTROL_XML).interfaces[0]
-    connection.register_object(PORTAL_PATH, portal, peer.on_portal_call, peer.on_portal_property, None)
-    connection.register_object("/org/quillframe/test", control, peer.on_control_call, None, None)
-    loop = GLib.MainLoop()
-    connection.connect("closed", lambda *args: loop.quit())
-    for name in ("org.freedesktop.portal.Desktop", "org.quillframe.test.Portal"):
-        connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                             "RequestName", GLib.Variant("(su)", (name, 4)), GLib.VariantType("(u)"),
-                             Gio.DBusCallFlags.NONE, -1, None)
-    print("ready", flush=True)
-    loop.run()
+    export(connection, PORTAL_PATH, SCREENSHOT, {"Screenshot": peer.screenshot}, {"version": GLib.Variant("u", 2)})
+    export(connection, CONTROL_PATH, CONTROL, {"SetAnswer": peer.set_answer, "Requests": peer.list_requests})
 
 
 if __name__ == "__main__":
-    main()
+    run_peer((PORTAL_NAME, "org.quillframe.test.Portal"), start)
