@@ -14,7 +14,6 @@ export const DRAG_INSTRUCTION = "Drag to select · Enter full screen · Esc to c
 
 const FOCUS_REPEATS_MS = [50, 200] as const;
 
-/** Reads the pending capture once; a result that arrives after the view has gone is dropped. */
 export interface PendingCaptureState {
   readonly capture: LoadedCapture | null;
   /** The capture's image, already decoded, when the page could decode it ahead of showing it. */
@@ -22,13 +21,20 @@ export interface PendingCaptureState {
   readonly message: MessageRecord;
 }
 
+/**
+ * Reads the pending capture once and decodes its picture; a result that arrives after the view
+ * has gone is dropped.
+ */
 export function usePendingCapture(service: OverlayService): PendingCaptureState {
   const [state, setState] = useState<PendingCaptureState>({ capture: null, picture: null, message: { key: LOADING_MESSAGE } });
   useEffect(() => {
     let live = true;
     void service.loadPendingCapture().then(async (result) => {
       const picture = result.ok ? await decodeAhead(result.data.dataUrl) : null;
-      if (!live) return;
+      if (!live) {
+        picture?.close();
+        return;
+      }
       setState(
         result.ok
           ? { capture: result.data, picture, message: { key: DRAG_INSTRUCTION } }

@@ -1,4 +1,5 @@
 import { ArrowDown, ArrowUp, Eye, EyeOff, Trash2 } from "lucide-react";
+import type { ReactNode } from "react";
 import { formatUserMessage } from "../../../i18n";
 import type { AnnotationLayer } from "../../model/annotationLayer";
 import type { EditorStoreApi } from "../../store/editorStoreTypes";
@@ -14,6 +15,32 @@ interface LayerItemProps {
 }
 
 const ICON = { size: 13, strokeWidth: 2, "aria-hidden": true } as const;
+
+interface LayerActionProps {
+  /** Names the button for tests and styles (`data-action`). */
+  readonly action: string;
+  readonly className?: string;
+  readonly title?: string;
+  readonly disabled?: boolean;
+  readonly onPress: () => void;
+  readonly children: ReactNode;
+}
+
+/** One of the small labelled buttons under a layer's name. */
+function LayerAction({ action, className, title, disabled, onPress, children }: LayerActionProps) {
+  return (
+    <button
+      type="button"
+      className={className === undefined ? "qf-layer-action" : `qf-layer-action ${className}`}
+      data-action={action}
+      title={title}
+      disabled={disabled}
+      onClick={onPress}
+    >
+      {children}
+    </button>
+  );
+}
 
 /** One row of the layer list: the layer's kind and name (pressing selects it) and its buttons. */
 export function LayerItem({ store, layer, index, selected, isTop, isBottom }: LayerItemProps) {
@@ -36,42 +63,32 @@ export function LayerItem({ store, layer, index, selected, isTop, isBottom }: La
         <span className="qf-layer-name">{layer.name}</span>
       </button>
       <div className="qf-layer-actions">
-        <button type="button" className="qf-layer-action" data-action="visibility" onClick={() => actions().toggleLayerVisibility(layer.id)}>
+        <LayerAction action="visibility" onPress={() => actions().toggleLayerVisibility(layer.id)}>
           {layer.visible ? <EyeOff {...ICON} /> : <Eye {...ICON} />}
           {layer.visible ? "Hide" : "Show"}
-        </button>
-        <button
-          type="button"
-          className="qf-layer-action"
-          data-action="up"
+        </LayerAction>
+        <LayerAction
+          action="up"
           title={formatUserMessage("sidebar.left.move_up")}
           disabled={isTop}
-          onClick={() => actions().reorderLayer(layer.id, index + 1)}
+          onPress={() => actions().reorderLayer(layer.id, index + 1)}
         >
           <ArrowUp {...ICON} />
           Up
-        </button>
-        <button
-          type="button"
-          className="qf-layer-action"
-          data-action="down"
+        </LayerAction>
+        <LayerAction
+          action="down"
           title={formatUserMessage("sidebar.left.move_down")}
           disabled={isBottom}
-          onClick={() => actions().reorderLayer(layer.id, index - 1)}
+          onPress={() => actions().reorderLayer(layer.id, index - 1)}
         >
           <ArrowDown {...ICON} />
           Down
-        </button>
-        <button
-          type="button"
-          className="qf-layer-action qf-layer-delete"
-          data-action="delete"
-          title={formatUserMessage("common.delete")}
-          onClick={remove}
-        >
+        </LayerAction>
+        <LayerAction action="delete" className="qf-layer-delete" title={formatUserMessage("common.delete")} onPress={remove}>
           <Trash2 {...ICON} />
           Del
-        </button>
+        </LayerAction>
       </div>
     </li>
   );

@@ -1,5 +1,6 @@
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../../store/editorStoreTypes";
+import { OptionButton } from "./OptionButton";
 import { COLOR_SWATCHES, STROKE_WIDTH_OPTIONS } from "./toolOptions";
 import { strokePreviewHeight } from "./toolbarState";
 
@@ -10,22 +11,16 @@ export function ColorSwatches({ store }: { store: EditorStoreApi }) {
   const activeColor = useStore(store, (state) => state.activeColor);
   return (
     <div className="qf-option-group qf-swatch-group">
-      {COLOR_SWATCHES.map(({ color, label }) => {
-        const text = `Color: ${label}`;
-        return (
-          <button
-            key={color}
-            type="button"
-            className="qf-swatch"
-            style={{ backgroundColor: color }}
-            title={text}
-            aria-label={text}
-            data-tooltip={text}
-            aria-pressed={sameColour(color, activeColor)}
-            onClick={() => store.getState().setActiveColor(color)}
-          />
-        );
-      })}
+      {COLOR_SWATCHES.map(({ value: color, label }) => (
+        <OptionButton
+          key={color}
+          label={`Color: ${label}`}
+          className="qf-swatch"
+          style={{ backgroundColor: color }}
+          pressed={sameColour(color, activeColor)}
+          onPress={() => store.getState().setActiveColor(color)}
+        />
+      ))}
     </div>
   );
 }
@@ -36,23 +31,17 @@ export function StrokeWidths({ store }: { store: EditorStoreApi }) {
   const activeWidth = useStore(store, (state) => state.activeStrokeWidth);
   return (
     <div className="qf-option-group">
-      {STROKE_WIDTH_OPTIONS.map(({ width, label }) => {
-        const text = `Thickness: ${label}`;
-        return (
-          <button
-            key={width}
-            type="button"
-            className="qf-option-button qf-width-button"
-            title={text}
-            aria-label={text}
-            data-tooltip={text}
-            aria-pressed={activeWidth === width}
-            onClick={() => store.getState().setActiveStrokeWidth(width)}
-          >
-            <span className="qf-width-bar" aria-hidden="true" style={{ height: `${strokePreviewHeight(width)}px`, backgroundColor: activeColor }} />
-          </button>
-        );
-      })}
+      {STROKE_WIDTH_OPTIONS.map(({ value: width, label }) => (
+        <OptionButton
+          key={width}
+          label={`Thickness: ${label}`}
+          className="qf-option-button qf-width-button"
+          pressed={activeWidth === width}
+          onPress={() => store.getState().setActiveStrokeWidth(width)}
+        >
+          <span className="qf-width-bar" aria-hidden="true" style={{ height: `${strokePreviewHeight(width)}px`, backgroundColor: activeColor }} />
+        </OptionButton>
+      ))}
     </div>
   );
 }

@@ -4,7 +4,8 @@ import { useShallow } from "zustand/react/shallow";
 import type { TextAlign } from "../../model/annotationLayer";
 import type { EditorStoreApi } from "../../store/editorStoreTypes";
 import { formatUserMessage, type CatalogueKey } from "../../../i18n";
-import { FONT_FAMILY_OPTIONS, FONT_SIZE_OPTIONS, type FontFamilyOption } from "./toolOptions";
+import { OptionButton } from "./OptionButton";
+import { FONT_FAMILY_OPTIONS, FONT_SIZE_OPTIONS, type LabelledOption } from "./toolOptions";
 
 const OPTION_ICON_SIZE = 16;
 
@@ -15,7 +16,7 @@ const ALIGNMENTS: readonly { align: TextAlign; label: CatalogueKey; Icon: Lucide
 ];
 
 /** The listed families, plus the current one when it is not listed, so the list never shows a value it does not hold. */
-function familyChoices(current: string): readonly FontFamilyOption[] {
+function familyChoices(current: string): readonly LabelledOption<string>[] {
   return FONT_FAMILY_OPTIONS.some((option) => option.value === current) ? FONT_FAMILY_OPTIONS : [{ value: current, label: current }, ...FONT_FAMILY_OPTIONS];
 }
 
@@ -32,9 +33,9 @@ interface OptionToggleProps {
 
 function OptionToggle({ label, Icon, on, onToggle }: OptionToggleProps) {
   return (
-    <button type="button" className="qf-option-button" title={label} aria-label={label} data-tooltip={label} aria-pressed={on} onClick={onToggle}>
+    <OptionButton label={label} className="qf-option-button" pressed={on} onPress={onToggle}>
       <Icon size={OPTION_ICON_SIZE} aria-hidden="true" />
-    </button>
+    </OptionButton>
   );
 }
 

@@ -1,40 +1,31 @@
 import type { ShapeFillMode } from "../../store/editorTypes";
 
-/** The colours offered for drawing, in the order they are shown. */
-export interface ColorSwatch {
-  readonly color: string;
+/** One value offered by the options bar, with the name it is shown under. */
+export interface LabelledOption<T> {
+  readonly value: T;
   readonly label: string;
 }
 
-export const COLOR_SWATCHES: readonly ColorSwatch[] = [
-  { color: "#ef4444", label: "Red" },
-  { color: "#f97316", label: "Orange" },
-  { color: "#eab308", label: "Yellow" },
-  { color: "#22c55e", label: "Green" },
-  { color: "#3b82f6", label: "Blue" },
-  { color: "#7c5cfc", label: "Purple" },
-  { color: "#111827", label: "Black" },
-  { color: "#ffffff", label: "White" },
+/** The colours offered for drawing, in the order they are shown. */
+export const COLOR_SWATCHES: readonly LabelledOption<string>[] = [
+  { value: "#ef4444", label: "Red" },
+  { value: "#f97316", label: "Orange" },
+  { value: "#eab308", label: "Yellow" },
+  { value: "#22c55e", label: "Green" },
+  { value: "#3b82f6", label: "Blue" },
+  { value: "#7c5cfc", label: "Purple" },
+  { value: "#111827", label: "Black" },
+  { value: "#ffffff", label: "White" },
 ];
 
 /** Stroke widths in image pixels. The start width 3 is none of them, so none is marked at first. */
-export interface StrokeWidthOption {
-  readonly width: number;
-  readonly label: string;
-}
-
-export const STROKE_WIDTH_OPTIONS: readonly StrokeWidthOption[] = [
-  { width: 2, label: "Thin" },
-  { width: 4, label: "Medium" },
-  { width: 8, label: "Thick" },
+export const STROKE_WIDTH_OPTIONS: readonly LabelledOption<number>[] = [
+  { value: 2, label: "Thin" },
+  { value: 4, label: "Medium" },
+  { value: 8, label: "Thick" },
 ];
 
-export interface FontFamilyOption {
-  readonly value: string;
-  readonly label: string;
-}
-
-export const FONT_FAMILY_OPTIONS: readonly FontFamilyOption[] = [
+export const FONT_FAMILY_OPTIONS: readonly LabelledOption<string>[] = [
   { value: "Inter, system-ui, sans-serif", label: "Inter (System)" },
   { value: "Arial, sans-serif", label: "Arial" },
   { value: "Roboto, sans-serif", label: "Roboto" },
