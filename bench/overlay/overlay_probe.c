@@ -194,24 +194,23 @@ static int run_probe(const ProbeOptions* options) {
         return 1;
     }
     XSetErrorHandler(ignore_x_error);
-    ScreenGrab grab;
     RowGrab rows_grab;
     SampleSet all_samples = {NULL, 0};
     SampleSet samples = {NULL, 0};
     int rows[kWatchedRows];
-    memset(&grab, 0, sizeof grab);
     memset(&rows_grab, 0, sizeof rows_grab);
     if (options->dimmed_alpha >= 0) {
         ScreenRect windows[kMaxExcluded];
         const size_t window_count = viewable_top_levels(display, windows, kMaxExcluded);
         int row_count = -1;
-        if (screen_grab_open(&grab, display) == 0 && screen_grab_take(&grab) == 0 &&
-            sample_set_build(&all_samples, (const uint8_t*)grab.image->data, grab.image->width, grab.image->height,
-                             grab.image->bytes_per_line, kSampleStep, kMinLevel, windows, window_count) == 0) {
+        XImage* screen = screen_grab(display);
+        if (screen != NULL &&
+            sample_set_build(&all_samples, (const uint8_t*)screen->data, screen->width, screen->height,
+                             screen->bytes_per_line, kSampleStep, kMinLevel, windows, window_count) == 0) {
             row_count = sample_set_keep_rows(&all_samples, &samples, rows, kWatchedRows);
         }
         sample_set_free(&all_samples);
-        screen_grab_close(&grab);
+        if (screen != NULL) XDestroyImage(screen);
         if (row_count < 0 || row_grab_open(&rows_grab, display, rows, row_count) != 0) {
             fprintf(stderr, "overlay probe: cannot grab the screen\n");
             return 1;

@@ -3,52 +3,21 @@
 #include <X11/Xutil.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
-int screen_grab_open(ScreenGrab* grab, Display* display) {
-    memset(grab, 0, sizeof *grab);
-    grab->display = display;
+XImage* screen_grab(Display* display) {
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
-    if (!XShmQueryExtension(display) || DefaultDepth(display, screen) != 24 || visual->red_mask != 0xff0000 ||
-        visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
-        return -1;
+    if (DefaultDepth(display, screen) != 24 || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+        visual->blue_mask != 0xff) {
+        return NULL;
     }
-    XImage* image = XShmCreateImage(display, visual, 24, ZPixmap, NULL, &grab->segment,
-                                    (unsigned)DisplayWidth(display, screen), (unsigned)DisplayHeight(display, screen));
-    if (image == NULL) return -1;
-    if (image->bits_per_pixel != 32) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, (unsigned)DisplayWidth(display, screen),
+                              (unsigned)DisplayHeight(display, screen), AllPlanes, ZPixmap);
+    if (image != NULL && image->bits_per_pixel != 32) {
         XDestroyImage(image);
-        return -1;
+        return NULL;
     }
-    grab->segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * (size_t)image->height, IPC_CREAT | 0600);
-    if (grab->segment.shmid < 0) {
-        XDestroyImage(image);
-        return -1;
-    }
-    grab->segment.shmaddr = image->data = shmat(grab->segment.shmid, NULL, 0);
-    grab->segment.readOnly = False;
-    /* Removed with its last attachment, even if this process dies. */
-    shmctl(grab->segment.shmid, IPC_RMID, NULL);
-    if (grab->segment.shmaddr == (char*)-1 || !XShmAttach(display, &grab->segment)) {
-        XDestroyImage(image);
-        return -1;
-    }
-    grab->image = image;
-    return 0;
-}
-
-int screen_grab_take(ScreenGrab* grab) {
-    return XShmGetImage(grab->display, DefaultRootWindow(grab->display), grab->image, 0, 0, AllPlanes) ? 0 : -1;
-}
-
-void screen_grab_close(ScreenGrab* grab) {
-    if (grab->image == NULL) return;
-    XShmDetach(grab->display, &grab->segment);
-    XDestroyImage(grab->image);
-    shmdt(grab->segment.shmaddr);
-    grab->image = NULL;
+    return image;
 }
 
 int row_grab_open(RowGrab* grab, Display* display, const int* rows, int count) {

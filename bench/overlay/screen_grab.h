@@ -4,23 +4,13 @@
 #include "dimmed_match.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 #include <stddef.h>
 #include <stdint.h>
 
-/* What the screen of the default root window shows, grabbed again and again through one shared-memory
- * segment (32-bit pixels, bytes B, G, R, unused). */
-typedef struct {
-    Display* display;
-    XShmSegmentInfo segment;
-    XImage* image;
-} ScreenGrab;
-
-/* 0, or -1 when the server has no XShm or the screen is not 24-bit TrueColor in the usual layout. */
-int screen_grab_open(ScreenGrab* grab, Display* display);
-/* Refreshes the pixels; 0 on success. */
-int screen_grab_take(ScreenGrab* grab);
-void screen_grab_close(ScreenGrab* grab);
+/* The whole screen of the default root window, taken once (32-bit pixels, bytes B, G, R, unused);
+ * NULL when the grab fails or the screen is not 24-bit TrueColor in the usual layout. Free it with
+ * XDestroyImage. */
+XImage* screen_grab(Display* display);
 
 /* A few whole rows of the screen, grabbed again and again: cheap enough to poll every few
  * milliseconds without loading the X server. Row i of `image` holds screen row rows[i]. */

@@ -1,6 +1,7 @@
 #include "commands/pending_capture.h"
 
 #include "commands/image_decoder.h"
+#include "commands/png_payload.h"
 #include "i18n_error.h"
 #include "shell/base64.h"
 #include "shell/command_table.h"
@@ -15,14 +16,6 @@ namespace quillframe {
 namespace {
 
 constexpr const char* kLockFailed = "Failed to lock capture state";
-
-std::string_view trim_white_space(std::string_view text) {
-    constexpr std::string_view kWhite = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(kWhite);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kWhite);
-    return text.substr(first, last - first + 1);
-}
 
 /// Runs `body` with the slot locked; a lock that cannot be taken is "Failed to lock capture state".
 template <typename Body>
@@ -49,14 +42,14 @@ void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload) {
 
 std::optional<PendingCapturePayload> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64) {
     std::lock_guard guard(memo.mutex);
-    if (!memo.last.has_value() || trim_white_space(png_base64) != memo.last->png_base64) return std::nullopt;
+    if (!memo.last.has_value() || trim_blank(png_base64) != memo.last->png_base64) return std::nullopt;
     PendingCapturePayload payload{png_base64, memo.last->width, memo.last->height};
     memo.last.reset();
     return payload;
 }
 
 Result<PendingCapturePayload> validate_pending_capture(const std::string& png_base64) {
-    const std::string_view trimmed = trim_white_space(png_base64);
+    const std::string_view trimmed = trim_blank(png_base64);
     if (trimmed.empty()) return fail("errors.capture_payload_is_empty");
     auto bytes = base64_decode(trimmed);
     if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
