@@ -5,7 +5,7 @@ import globals from "globals";
 
 const webkitBridgeRule = {
   selector: "MemberExpression[property.name='webkit']",
-  message: "Only ui/shell talks to the WebKit message bridge; use the shell's typed services.",
+  message: "Only ui/services/bridge.ts talks to the WebKit message bridge; use the shell's typed services.",
 };
 
 export default tseslint.config(
@@ -25,7 +25,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ["ui/shell/**/*.{ts,tsx}", "e2e/**/*.ts", "bench/**/*.ts"],
+    files: ["ui/services/bridge.ts", "e2e/**/*.ts", "bench/**/*.ts"],
     rules: { "no-restricted-syntax": "off" },
   },
   {

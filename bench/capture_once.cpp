@@ -1,8 +1,8 @@
 // Captures the whole desktop of $DISPLAY once and writes it as a PNG file: the same work as a
 // screenshot tool's process, for side-by-side timing with scrot.
-#include "commands/png_encoder.h"
-#include "commands/stitched_capture.h"
-#include "commands/x11_screen_source.h"
+#include "capture/stitched_capture.h"
+#include "imaging/png_encoder.h"
+#include "platform/x11_screen_source.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/rgba_image.h"
+#include "imaging/rgba_image.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // PNG encoding of a desktop-sized picture: our libdeflate writer at several levels and filters
 // against libpng (its defaults, and zlib level 1 with the "up" filter) in the same run; and the
 // whole capture + encode from the X server in $DISPLAY (skipped without one).
-#include "commands/png_encoder.h"
-#include "commands/stitched_capture.h"
-#include "commands/x11_screen_source.h"
+#include "capture/stitched_capture.h"
 #include "desktop_scene.h"
+#include "imaging/png_encoder.h"
+#include "platform/x11_screen_source.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -2,23 +2,23 @@
 
 #include "app_flags.h"
 #include "commands/export.h"
-#include "commands/instance_lock.h"
 #include "commands/platform.h"
 #include "commands/screen_capture_commands.h"
+#include "desktop/autostart.h"
+#include "desktop/color_scheme.h"
 #include "lifecycle.h"
 #include "shell/app_icon.h"
-#include "shell/app_paths.h"
-#include "shell/autostart.h"
 #include "shell/clipboard.h"
-#include "shell/color_scheme.h"
 #include "shell/dialogs.h"
-#include "shell/env.h"
 #include "shell/image_resources.h"
 #include "shell/opener.h"
 #include "shell/page_guard.h"
 #include "shell/secrets.h"
 #include "shell/tray.h"
 #include "shell/window_services.h"
+#include "storage/app_paths.h"
+#include "storage/instance_lock.h"
+#include "util/env.h"
 
 #include <gtk/gtk.h>
 #include <pthread.h>

@@ -1,6 +1,6 @@
 #include "i18n_error.h"
 
-#include "shell/json.h"
+#include "util/json.h"
 
 namespace quillframe {
 

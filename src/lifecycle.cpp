@@ -1,9 +1,9 @@
 #include "lifecycle.h"
 
 #include "app_flags.h"
-#include "commands/instance_lock.h"
 #include "commands/platform.h"
-#include "shell/env.h"
+#include "storage/instance_lock.h"
+#include "util/env.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -16,7 +16,7 @@ import { createPageEditorDeps, editorStore } from "../../ui/editor/store/editorS
 import { EditorCanvas } from "../../ui/editor/view/EditorCanvas";
 import { createCaptureCopyFollower } from "../../ui/output/loadFollowers";
 import { createPageOutput } from "../../ui/output/pageOutput";
-import { invoke } from "../../ui/shell/bridge";
+import { invoke } from "../../ui/services/bridge";
 import { documentLayers, nextFrame } from "./benchDocument";
 
 interface CommandRecord {

@@ -1,13 +1,13 @@
 #include "commands/capture.h"
 
-#include "commands/capture_errors.h"
+#include "capture/capture_errors.h"
+#include "capture/stitched_capture.h"
 #include "commands/platform.h"
-#include "commands/png_encoder.h"
-#include "commands/stitched_capture.h"
-#include "commands/wayland_portal.h"
-#include "commands/x11_screen_source.h"
-#include "shell/app_paths.h"
+#include "imaging/png_encoder.h"
+#include "platform/wayland_portal.h"
+#include "platform/x11_screen_source.h"
 #include "shell/command_table.h"
+#include "storage/app_paths.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "commands/rgba_image.h"
-#include "commands/screen_source.h"
-#include "commands/virtual_desktop.h"
-#include "shell/json.h"
-#include "shell/result.h"
+#include "capture/screen_source.h"
+#include "capture/virtual_desktop.h"
+#include "imaging/rgba_image.h"
+#include "util/json.h"
+#include "util/result.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "commands/export.h"
 
-#include "commands/history_files.h"
-#include "commands/png_payload.h"
-#include "shell/atomic_file.h"
+#include "imaging/png_payload.h"
 #include "shell/command_table.h"
-#include "shell/gobject_ptr.h"
+#include "storage/atomic_file.h"
+#include "storage/history_files.h"
+#include "util/gobject_ptr.h"
 
 #include <gio/gio.h>
 #include <glib.h>

@@ -1,11 +1,11 @@
 #include "commands/pending_capture.h"
 
-#include "commands/image_decoder.h"
-#include "commands/png_payload.h"
 #include "i18n_error.h"
-#include "shell/base64.h"
+#include "imaging/image_decoder.h"
+#include "imaging/png_payload.h"
 #include "shell/command_table.h"
 #include "shell/shared_state.h"
+#include "util/base64.h"
 
 #include <memory>
 #include <system_error>

@@ -1,10 +1,10 @@
 #include "commands/platform.h"
 
-#include "commands/portal_prefs.h"
-#include "shell/app_paths.h"
+#include "platform/portal_prefs.h"
 #include "shell/command_table.h"
-#include "shell/env.h"
-#include "shell/json.h"
+#include "storage/app_paths.h"
+#include "util/env.h"
+#include "util/json.h"
 
 #include <glib.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/json.h"
-#include "shell/result.h"
+#include "util/json.h"
+#include "util/result.h"
 
 #include <string>
 

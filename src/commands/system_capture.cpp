@@ -1,13 +1,13 @@
 #include "commands/system_capture.h"
 
-#include "commands/capture_errors.h"
-#include "commands/image_decoder.h"
+#include "capture/capture_errors.h"
+#include "capture/temp_png.h"
 #include "commands/platform.h"
-#include "commands/png_encoder.h"
-#include "commands/temp_png.h"
-#include "commands/wayland_portal.h"
-#include "shell/app_paths.h"
+#include "imaging/image_decoder.h"
+#include "imaging/png_encoder.h"
+#include "platform/wayland_portal.h"
 #include "shell/command_table.h"
+#include "storage/app_paths.h"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "commands/portal_request.h"
-#include "commands/rgba_image.h"
-#include "shell/result.h"
+#include "imaging/rgba_image.h"
+#include "platform/portal_request.h"
+#include "util/result.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "shell/app_icon.h"
 
-#include "shell/app_paths.h"
-#include "shell/env.h"
+#include "storage/app_paths.h"
+#include "util/env.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>

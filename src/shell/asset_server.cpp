@@ -1,6 +1,6 @@
 #include "shell/asset_server.h"
 
-#include "shell/gobject_ptr.h"
+#include "util/gobject_ptr.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "shell/bridge.h"
 
 #include "shell/command_table.h"
-#include "shell/gobject_ptr.h"
+#include "util/gobject_ptr.h"
 
 #include <openssl/crypto.h>
 

@@ -2,9 +2,9 @@
 
 #include "shell/command_table.h"
 #include "shell/dialog_options.h"
-#include "shell/gobject_ptr.h"
-#include "shell/user_dirs.h"
 #include "shell/windows.h"
+#include "storage/user_dirs.h"
+#include "util/gobject_ptr.h"
 
 #include <gtk/gtk.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/json.h"
+#include "util/json.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "shell/image_resources.h"
 
-#include "shell/base64.h"
 #include "shell/command_table.h"
+#include "util/base64.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/gobject_ptr.h"
-#include "shell/result.h"
+#include "util/gobject_ptr.h"
+#include "util/result.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

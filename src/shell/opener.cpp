@@ -2,7 +2,7 @@
 
 #include "shell/asset_server.h"
 #include "shell/command_table.h"
-#include "shell/gobject_ptr.h"
+#include "util/gobject_ptr.h"
 
 #include <gio/gio.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/result.h"
+#include "util/result.h"
 
 #include <array>
 #include <string>

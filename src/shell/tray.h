@@ -1,10 +1,10 @@
 #pragma once
 
 #include "shell/command_table.h"
-#include "shell/gobject_ptr.h"
-#include "shell/result.h"
 #include "shell/shared_state.h"
 #include "shell/tray_menu.h"
+#include "util/gobject_ptr.h"
+#include "util/result.h"
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>

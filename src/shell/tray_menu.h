@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/command_table.h"
-#include "shell/result.h"
+#include "util/result.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "shell/web_engine.h"
 
-#include "shell/app_paths.h"
 #include "shell/asset_server.h"
+#include "storage/app_paths.h"
 
 #include <sys/random.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/gobject_ptr.h"
+#include "util/gobject_ptr.h"
 
 #include <webkit2/webkit2.h>
 

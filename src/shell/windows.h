@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/result.h"
 #include "shell/standby_window.h"
+#include "util/result.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,4 +1,4 @@
-#include "shell/autostart.h"
+#include "desktop/autostart.h"
 
 #include "env_guard.h"
 #include "inline_commands.h"

@@ -1,4 +1,4 @@
-#include "shell/base64.h"
+#include "util/base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "commands/platform.h"
-#include "commands/portal_prefs.h"
+#include "platform/portal_prefs.h"
 
 #include "env_guard.h"
 #include "inline_commands.h"
-#include "shell/app_paths.h"
+#include "storage/app_paths.h"
 
 #include <gtest/gtest.h>
 

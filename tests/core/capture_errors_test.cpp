@@ -1,5 +1,5 @@
-#include "commands/capture_errors.h"
-#include "commands/portal_request.h"
+#include "capture/capture_errors.h"
+#include "platform/portal_request.h"
 
 #include "env_guard.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/png_encoder.h"
+#include "imaging/png_encoder.h"
 
 #include <glib.h>
 

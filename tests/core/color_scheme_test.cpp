@@ -1,5 +1,5 @@
-#include "shell/color_scheme_values.h"
-#include "shell/gnome_color_scheme.h"
+#include "desktop/color_scheme_values.h"
+#include "desktop/gnome_color_scheme.h"
 
 #include "scratch_dir.h"
 

@@ -1,6 +1,6 @@
 #include "shell/events.h"
 
-#include "shell/gobject_ptr.h"
+#include "util/gobject_ptr.h"
 
 #include <jsc/jsc.h>
 

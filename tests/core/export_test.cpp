@@ -3,8 +3,8 @@
 #include "env_guard.h"
 #include "inline_commands.h"
 #include "scratch_dir.h"
-#include "shell/base64.h"
 #include "shell/command_table.h"
+#include "util/base64.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

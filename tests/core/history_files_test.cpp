@@ -1,10 +1,10 @@
-#include "commands/history_files.h"
+#include "storage/history_files.h"
 
 #include "commands/export.h"
 #include "env_guard.h"
 #include "inline_commands.h"
 #include "scratch_dir.h"
-#include "shell/base64.h"
+#include "util/base64.h"
 
 #include <gtest/gtest.h>
 

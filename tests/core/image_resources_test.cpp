@@ -1,7 +1,7 @@
 #include "shell/image_resources.h"
 
 #include "inline_commands.h"
-#include "shell/base64.h"
+#include "util/base64.h"
 
 #include <gtest/gtest.h>
 

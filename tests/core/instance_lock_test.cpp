@@ -1,4 +1,4 @@
-#include "commands/instance_lock.h"
+#include "storage/instance_lock.h"
 
 #include "child_process.h"
 #include "env_guard.h"

@@ -2,9 +2,9 @@
 
 #include "app_flags.h"
 #include "child_process.h"
-#include "commands/instance_lock.h"
 #include "env_guard.h"
 #include "scratch_dir.h"
+#include "storage/instance_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "capture_test_files.h"
 #include "inline_commands.h"
-#include "shell/base64.h"
 #include "shell/shared_state.h"
+#include "util/base64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "commands/png_encoder.h"
+#include "imaging/png_encoder.h"
 
 #include "png_reader.h"
-#include "shell/base64.h"
+#include "util/base64.h"
 
 #include <gtest/gtest.h>
 

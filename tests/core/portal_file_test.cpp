@@ -1,4 +1,4 @@
-#include "commands/portal_file.h"
+#include "platform/portal_file.h"
 
 #include "capture_test_files.h"
 #include "env_guard.h"

@@ -1,4 +1,4 @@
-#include "commands/portal_prefs.h"
+#include "platform/portal_prefs.h"
 
 #include "scratch_dir.h"
 

@@ -5,8 +5,8 @@
 // The peer speaks the same D-Bus interface on a private session bus.
 
 #include "env_guard.h"
-#include "shell/json.h"
 #include "spawned_process.h"
+#include "util/json.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "commands/stitched_capture.h"
+#include "capture/stitched_capture.h"
 
 #include "env_guard.h"
 

@@ -3,14 +3,14 @@
 // portal_test_peer.h.
 #include "commands/system_capture.h"
 
+#include "capture/temp_png.h"
 #include "capture_test_files.h"
-#include "commands/temp_png.h"
-#include "commands/wayland_portal.h"
 #include "env_guard.h"
+#include "platform/wayland_portal.h"
 #include "png_reader.h"
 #include "portal_test_peer.h"
 #include "scratch_dir.h"
-#include "shell/base64.h"
+#include "util/base64.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

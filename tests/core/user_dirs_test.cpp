@@ -1,4 +1,4 @@
-#include "shell/user_dirs.h"
+#include "storage/user_dirs.h"
 
 #include "env_guard.h"
 #include "scratch_dir.h"

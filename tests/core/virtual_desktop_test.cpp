@@ -1,4 +1,4 @@
-#include "commands/virtual_desktop.h"
+#include "capture/virtual_desktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Portal captures against a test peer of org.freedesktop.portal.Screenshot on a private session
 // bus (see portal_test_peer.h): no real xdg-desktop-portal can run on the test machines.
-#include "commands/wayland_portal.h"
+#include "platform/wayland_portal.h"
 
 #include "capture_test_files.h"
 #include "env_guard.h"

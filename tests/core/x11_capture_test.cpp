@@ -1,15 +1,15 @@
 // Captures from a real X server (Xvfb) with monitors defined through RandR, as
 // `xrandr --setmonitor` would, and a known picture painted on the root window.
+#include "capture/stitched_capture.h"
 #include "commands/capture.h"
 #include "commands/screen_capture_commands.h"
-#include "commands/stitched_capture.h"
-#include "commands/x11_screen_source.h"
+#include "platform/x11_screen_source.h"
 
 #include "env_guard.h"
 #include "inline_commands.h"
 #include "png_reader.h"
-#include "shell/base64.h"
 #include "shell/shared_state.h"
+#include "util/base64.h"
 #include "x11_test_desktop.h"
 
 #include <gtest/gtest.h>

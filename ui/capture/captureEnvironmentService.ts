@@ -1,5 +1,5 @@
 import { failWith, ok, type Result } from "../services/result";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 import { DEFAULT_CAPTURE_ENVIRONMENT, normalizeCaptureEnvironment, type CaptureEnvironment } from "./captureEnvironment";
 import { captureFailureMessage, PORTAL_BUSY_HINT, PORTAL_DENIED_HINT, SYSTEM_TOOL_HINT } from "./captureHints";
 import { pageChannel, type CoreChannel } from "./coreChannel";

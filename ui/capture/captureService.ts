@@ -1,5 +1,5 @@
 import { fail, failWith, ok, type Result } from "../services/result";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 import { pageChannel, type CoreChannel } from "./coreChannel";
 import { PLACEHOLDER_PNG_BASE64 } from "./pngPayload";
 

@@ -1,5 +1,5 @@
 import { failWith, ok, type Result } from "../services/result";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 import { captureModeFor, capturePolicyFor, DEFAULT_CAPTURE_ENVIRONMENT, type CaptureEnvironment } from "./captureEnvironment";
 import type { CaptureService } from "./captureService";
 import type { CoreChannel } from "./coreChannel";

@@ -1,7 +1,7 @@
 import type { Bounds } from "../editor/model/bounds";
 import { cropService as pageCropService, type CropService } from "../editor/render/cropService";
 import type { Result } from "../services/result";
-import { revealMainWindow as revealPageMainWindow } from "../shell/mainWindow";
+import { revealMainWindow as revealPageMainWindow } from "../services/mainWindow";
 import { createCaptureEnvironmentService } from "./captureEnvironmentService";
 import { createCaptureService, type CaptureService } from "./captureService";
 import {

@@ -1,4 +1,4 @@
-import { currentWindowLabel, emit, invoke, isDesktopShell, listen, type EventHandler, type UnlistenFn } from "../shell/bridge";
+import { currentWindowLabel, emit, invoke, isDesktopShell, listen, type EventHandler, type UnlistenFn } from "../services/bridge";
 
 /**
  * The part of the shell bridge the capture services use. The page's real bridge is the

@@ -1,7 +1,7 @@
 import { fail, failWith, ok, type Result } from "../services/result";
 import type { CropService } from "../editor/render/cropService";
 import type { Bounds } from "../editor/model/bounds";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 import type { CoreChannel } from "./coreChannel";
 import { OVERLAY_LABEL } from "./overlayWindow";
 import { toPngDataUrl } from "./pngPayload";

@@ -1,5 +1,5 @@
 import { fail, failWith, ok, type Result } from "../services/result";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 import type { CoreChannel } from "./coreChannel";
 import type { OverlayGeometry, WindowRect } from "./overlayGeometry";
 import { TimeoutError, withTimeout } from "./timing";

@@ -1,5 +1,5 @@
 import { fail, ok, type Result } from "../services/result";
-import { invoke, isDesktopShell } from "../shell/bridge";
+import { invoke, isDesktopShell } from "../services/bridge";
 
 export interface AutostartShell {
   isAvailable(): boolean;

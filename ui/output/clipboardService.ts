@@ -1,6 +1,6 @@
 import { exportService } from "../editor/render/exportService";
 import { fail, failWith, ok, type Result } from "../services/result";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 import { base64ByteReader, isStandardBase64 } from "./base64Bytes";
 import { clipboardFingerprint } from "./clipboardFingerprint";
 import type { OutputShell } from "./outputShell";

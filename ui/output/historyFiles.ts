@@ -1,5 +1,5 @@
 import { fail, failWith, ok, type Result } from "../services/result";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 
 /** The core commands behind the history files, and whether the shell is there to run them. */
 export interface HistoryFilesShell {

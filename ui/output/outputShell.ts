@@ -1,4 +1,4 @@
-import { invoke, isDesktopShell } from "../shell/bridge";
+import { invoke, isDesktopShell } from "../services/bridge";
 
 export interface SaveDialogFilter {
   readonly name: string;

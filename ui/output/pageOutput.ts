@@ -1,7 +1,7 @@
 // The page's output services, built once over the real shell, storage and browser facilities.
 import type { KeyValueStorage } from "../editor/model/keyValueStorage";
 import type { OutputPort } from "../editor/store/ports";
-import { invoke } from "../shell/bridge";
+import { invoke } from "../services/bridge";
 import { ephemeralClipboardClearer } from "./clipboardClearer";
 import { browserClipboard, createClipboardService } from "./clipboardService";
 import { copyImageWithClearer, type OwnClipboardWatcher } from "./copyFlow";

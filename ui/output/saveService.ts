@@ -1,6 +1,6 @@
 import { exportService } from "../editor/render/exportService";
 import { fail, failWith, ok, type Result } from "../services/result";
-import { decodeCoreError } from "../shell/coreErrors";
+import { decodeCoreError } from "../services/coreErrors";
 import type { OutputShell } from "./outputShell";
 
 /** The failure a cancelled save dialog gives; callers show no message for it. */

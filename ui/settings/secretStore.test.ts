@@ -1,7 +1,7 @@
-import { invoke, isDesktopShell } from "../shell/bridge";
+import { invoke, isDesktopShell } from "../services/bridge";
 import { desktopSecretStore } from "./secretStore";
 
-vi.mock("../shell/bridge", () => ({ invoke: vi.fn(), isDesktopShell: vi.fn() }));
+vi.mock("../services/bridge", () => ({ invoke: vi.fn(), isDesktopShell: vi.fn() }));
 
 const invokeMock = vi.mocked(invoke);
 

@@ -4,7 +4,7 @@
  * the core files them under the attribute "quillframe.settings" with that path.
  */
 
-import { invoke, isDesktopShell } from "../shell/bridge";
+import { invoke, isDesktopShell } from "../services/bridge";
 
 export interface SecretStore {
   /** The stored secret, or null when there is no entry. */

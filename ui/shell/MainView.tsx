@@ -7,7 +7,7 @@ import { FloatingToolbar, ToolOptionsBar } from "../editor/view/toolbar";
 import { editorStore } from "../editor/store/editorStoreWiring";
 import { useEditorStore } from "../editor/store/useEditorStore";
 import { CaptureBar } from "./CaptureBar";
-import { revealMainWindow } from "./mainWindow";
+import { revealMainWindow } from "../services/mainWindow";
 import { startMainView } from "./mainViewStartup";
 import { ProductMark } from "./ProductMark";
 import { StatusToast } from "./StatusToast";

@@ -1,4 +1,4 @@
-import { listen, type UnlistenFn } from "./bridge";
+import { listen, type UnlistenFn } from "../services/bridge";
 
 export interface MainViewEventHandlers {
   /** Absent until interactive capture is available; the event is then not subscribed. */

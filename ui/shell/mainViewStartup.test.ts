@@ -1,5 +1,5 @@
 import { createTestKit, fakeImage } from "../editor/store/editorStoreTestKit";
-import { emit } from "./bridge";
+import { emit } from "../services/bridge";
 import { startMainView } from "./mainViewStartup";
 
 async function settle(): Promise<void> {

@@ -1,6 +1,6 @@
 import type { EditorStoreApi } from "../editor/store/editorStoreTypes";
 import { subscribeMainViewEvents } from "./mainViewEvents";
-import { syncTrayLabels } from "./tray";
+import { syncTrayLabels } from "../services/tray";
 
 export interface MainViewStartupDeps {
   store: EditorStoreApi;

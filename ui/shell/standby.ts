@@ -1,4 +1,4 @@
-import { invoke, isDesktopShell } from "./bridge";
+import { invoke, isDesktopShell } from "../services/bridge";
 
 /** True for a page the shell loaded ahead of time in a hidden standby window. */
 export function isStandbyPage(search: string): boolean {

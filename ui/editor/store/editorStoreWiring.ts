@@ -10,7 +10,7 @@ import { afterImageShown, canvasShowsImage } from "../../output/imageShown";
 import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
 import { createPageHistoryStore, createPageOutput, pageHistoryFiles } from "../../output/pageOutput";
 import { settingsService } from "../../settings/settingsService";
-import { syncTrayLabels } from "../../shell/tray";
+import { syncTrayLabels } from "../../services/tray";
 import { cropService } from "../render/cropService";
 import { exportService } from "../render/exportService";
 import { decodeImageDataUrl } from "./browserImageDecoder";

@@ -1,0 +1,149 @@
+#include "imaging/image_decoder.h"
+
+#include "util/gobject_ptr.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace quillframe {
+
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool is_png(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= kPngSignature.size() &&
+           std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+}
+
+/// libpng's simplified reader: every chunk's CRC is checked and missing data is an error.
+Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
+        return fail(std::string("PNG decoding failed: ") + png.message);
+    }
+    png.format = PNG_FORMAT_RGBA;
+    RgbaImage image;
+    image.width = png.width;
+    image.height = png.height;
+    const std::size_t size = rgba_byte_size(image.width, image.height);
+    if (size == 0 || size != PNG_IMAGE_SIZE(png)) {
+        png_image_free(&png);
+        return fail("PNG decoding failed: the image is too large");
+    }
+    image.pixels.resize(size);
+    if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+        const std::string message = png.message;
+        png_image_free(&png);
+        return fail("PNG decoding failed: " + message);
+    }
+    return image;
+}
+
+std::string take_message(GError* error, const char* fallback) {
+    std::string text = error != nullptr && error->message != nullptr ? error->message : fallback;
+    if (error != nullptr) g_error_free(error);
+    return text;
+}
+
+Result<RgbaImage> to_rgba(GdkPixbuf* pixbuf) {
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || (channels != 3 && channels != 4) || width <= 0 || height <= 0) {
+        return fail("Unsupported image layout");
+    }
+    RgbaImage image;
+    image.width = static_cast<std::uint32_t>(width);
+    image.height = static_cast<std::uint32_t>(height);
+    image.pixels.resize(rgba_byte_size(image.width, image.height));
+    const std::size_t rowstride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+    const guint8* source = gdk_pixbuf_read_pixels(pixbuf);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const guint8* in = source + y * rowstride;
+        std::uint8_t* out = image.row(y);
+        if (channels == 4) {
+            std::memcpy(out, in, image.stride());
+            continue;
+        }
+        for (std::uint32_t x = 0; x < image.width; ++x, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+    }
+    return image;
+}
+
+/// Feeds a loader and hands back the decoded first frame.
+class PixbufDecoder {
+public:
+    PixbufDecoder() : loader_(gdk_pixbuf_loader_new()) {}
+    PixbufDecoder(const PixbufDecoder&) = delete;
+    PixbufDecoder& operator=(const PixbufDecoder&) = delete;
+    ~PixbufDecoder() {
+        // A loader must be closed before it is released, even after a failure.
+        if (!closed_) gdk_pixbuf_loader_close(loader_.get(), nullptr);
+    }
+
+    Status write(const std::uint8_t* data, std::size_t size) {
+        GError* error = nullptr;
+        if (size > 0 && !gdk_pixbuf_loader_write(loader_.get(), data, size, &error)) {
+            return fail(take_message(error, "The image could not be decoded"));
+        }
+        return Unit{};
+    }
+
+    Result<RgbaImage> finish() {
+        GError* error = nullptr;
+        closed_ = true;
+        if (!gdk_pixbuf_loader_close(loader_.get(), &error)) {
+            return fail(take_message(error, "The image could not be decoded"));
+        }
+        GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader_.get());  // owned by the loader
+        if (pixbuf == nullptr) return fail("The image could not be decoded");
+        return to_rgba(pixbuf);
+    }
+
+private:
+    GObjectPtr<GdkPixbufLoader> loader_;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return fail("The image data is empty");
+    if (is_png(bytes)) return decode_png(bytes);
+    PixbufDecoder decoder;
+    if (auto written = decoder.write(bytes.data(), bytes.size()); !written.ok()) return fail(written.error());
+    return decoder.finish();
+}
+
+Result<RgbaImage> decode_image_fd(int fd) {
+    std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, kReadChunk> chunk{};
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::string("Could not read the image file: ") + std::strerror(errno));
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+    }
+    if (bytes.empty()) return fail("The image file is empty");
+    return decode_image(bytes);
+}
+
+}  // namespace quillframe

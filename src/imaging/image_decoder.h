@@ -1,0 +1,20 @@
+#pragma once
+
+#include "imaging/rgba_image.h"
+#include "util/result.h"
+
+#include <cstdint>
+#include <span>
+
+namespace quillframe {
+
+/// Decodes an image whose format is detected from its content into 8-bit RGBA; an image
+/// without alpha becomes opaque. PNG goes through libpng, which refuses truncated or corrupt
+/// files; every other format GdkPixbuf knows (JPEG, …) through GdkPixbuf. The error is the
+/// decoder's own message. Safe to call from any thread.
+Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes);
+
+/// The same for an open file descriptor, read from its current position to the end.
+Result<RgbaImage> decode_image_fd(int fd);
+
+}  // namespace quillframe

@@ -1,0 +1,30 @@
+#include "imaging/png_payload.h"
+
+#include "i18n_error.h"
+#include "util/base64.h"
+
+namespace quillframe {
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+std::string_view trim_blank(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+Result<std::vector<std::uint8_t>> decode_png_payload(std::string_view payload) {
+    const std::string_view trimmed = trim_blank(payload);
+    if (trimmed.empty()) return fail("errors.upload.png_payload_is_empty");
+    auto bytes = base64_decode(trimmed);
+    if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
+    return std::move(bytes).value();
+}
+
+}  // namespace quillframe

@@ -1,0 +1,125 @@
+#include "storage/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2, RENAME_NOREPLACE
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace quillframe {
+
+namespace {
+
+enum class Publish { Replace, NoReplace };
+
+Error system_error_text(int code) {
+    return fail(std::generic_category().message(code));
+}
+
+/// The process umask, read without changing it (umask(2) would race with other threads).
+mode_t current_umask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    return 022;
+}
+
+/// Owns the temporary file until it is published; removes it on every other way out.
+class TempFile {
+public:
+    explicit TempFile(const std::filesystem::path& target) {
+        name_ = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
+        if (fd_ < 0) error_ = errno;
+        created_ = fd_ >= 0;
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (created_ && !published_) ::unlink(name_.c_str());
+    }
+
+    [[nodiscard]] int open_error() const { return error_; }
+
+    /// Writes everything, sets the mode a newly created file would get, and flushes to disk.
+    int fill(std::span<const std::uint8_t> bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += static_cast<std::size_t>(written);
+        }
+        if (::fchmod(fd_, 0666 & ~current_umask()) != 0) return errno;
+        if (::fsync(fd_) != 0) return errno;
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        return closed == 0 ? 0 : errno;
+    }
+
+    int publish(const std::filesystem::path& target, Publish mode) {
+        const unsigned flags = mode == Publish::NoReplace ? RENAME_NOREPLACE : 0;
+        if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), flags) != 0) return errno;
+        published_ = true;
+        return 0;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool created_ = false;
+    bool published_ = false;
+};
+
+/// Makes the rename itself durable; a failure here does not undo a complete file.
+void sync_directory(const std::filesystem::path& directory) {
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+std::filesystem::path write_target(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return path;
+    auto resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved;
+}
+
+Result<bool> write_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Publish mode) {
+    const std::filesystem::path target = write_target(path);
+    TempFile temp(target);
+    if (temp.open_error() != 0) return system_error_text(temp.open_error());
+    if (const int error = temp.fill(bytes); error != 0) return system_error_text(error);
+    if (const int error = temp.publish(target, mode); error != 0) {
+        if (error == EEXIST && mode == Publish::NoReplace) return false;
+        return system_error_text(error);
+    }
+    sync_directory(target.parent_path());
+    return true;
+}
+
+}  // namespace
+
+Status write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    auto written = write_atomically(path, bytes, Publish::Replace);
+    if (!written.ok()) return Error{written.error()};
+    return Unit{};
+}
+
+Result<bool> write_new_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    return write_atomically(path, bytes, Publish::NoReplace);
+}
+
+}  // namespace quillframe

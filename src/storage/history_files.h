@@ -1,0 +1,35 @@
+#pragma once
+
+#include "util/result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillframe {
+
+/// The screenshot-history folder: the user's Pictures directory joined with "Quillframe".
+std::filesystem::path history_dir();
+
+/// The history folder, created with its missing parents; the error is the system's text.
+Result<std::filesystem::path> ensure_history_dir();
+
+/// Resolves `path` (symbolic links, "..") and accepts it only when it names an entry inside the
+/// history folder; files elsewhere are never read or deleted on a page's say-so.
+Result<std::filesystem::path> resolve_history_file(std::string_view path);
+
+/// Writes the decoded payload as "screenshot-<epoch ms>.png" in the history folder and returns the
+/// full path (invalid UTF-8 replaced). A name already taken gets "-1", "-2"… so no file is replaced.
+Result<std::string> save_history_screenshot(std::string_view png_base64, std::int64_t now_ms);
+
+/// The file's contents as standard Base64.
+Result<std::string> load_history_screenshot(std::string_view path);
+
+/// Deletes the file; a path that does not exist succeeds without doing anything.
+Status delete_history_screenshot(std::string_view path);
+
+/// Valid UTF-8 text of a path, with invalid sequences replaced.
+std::string path_text(const std::filesystem::path& path);
+
+}  // namespace quillframe
