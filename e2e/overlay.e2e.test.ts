@@ -126,6 +126,22 @@ function dimmedPatternMismatches(screen: DecodedPng): string[] {
   });
 }
 
+/**
+ * Points of the screen that do not show what a held drag from `from` to `to` should: the pattern
+ * as it is inside the selection (away from its border), under the 45 % black layer outside it.
+ */
+function heldSelectionMismatches(screen: DecodedPng, from: [number, number], to: [number, number]): string[] {
+  const keep = 1 - 0x73 / 255;
+  const inside = (x: number, y: number) => x > from[0] + 4 && x < to[0] - 4 && y > from[1] + 4 && y < to[1] - 4;
+  const points: [number, number][] = [[200, 220], [350, 300], [120, 180], [100, 100], [640, 300], [1200, 50], [50, 700], [900, 620], [333, 444]];
+  return points.flatMap(([x, y]) => {
+    const actual = screen.pixel(x, y).slice(0, 3);
+    const factor = inside(x, y) ? 1 : keep;
+    const expected = coordinatePixel(x, y).slice(0, 3).map((value) => value * factor);
+    return actual.every((value, i) => Math.abs(value - (expected[i] ?? 0)) <= 3) ? [] : [`(${x}, ${y}): ${actual.join(",")} instead of about ${expected.map(Math.round).join(",")}`];
+  });
+}
+
 function imageOf(payload: unknown): DecodedPng {
   const dataUrl = (payload as { dataUrl: string }).dataUrl;
   expect(dataUrl.startsWith("data:image/png;base64,")).toBe(true);
@@ -167,6 +183,47 @@ describe("capturing a region through the overlay", () => {
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
     // showAppAfterCapture is on by default: the editor comes back with the capture.
     await waitFor(async () => ((await app.invoke("plugin:window|is_visible", { label: "main" })).value === true ? true : undefined), "the main window");
+  });
+
+  it("shows the frozen desktop throughout a drag: the selection undimmed, the rest dimmed by 45 % black, while the button is held and after", async () => {
+    const { app, main } = await launchMain("overlay-held-drag");
+    await paintScreen();
+    await startCaptureFromTray(app);
+    const overlay = await enterOverlay(app, main);
+    const onScreen = join(testOutput, "overlay-held-drag.png");
+    const from: [number, number] = [100, 150];
+    const to: [number, number] = [400, 350];
+
+    await app.driver.actions({ async: true }).move({ origin: Origin.VIEWPORT, x: from[0], y: from[1] }).press().perform();
+    await waitFor(async () => ((await app.driver.findElements(By.css(".qf-overlay-selection"))).length === 1 ? true : undefined), "the selection after the press");
+    await screenshot(desktop.display, onScreen);
+    expect(dimmedPatternMismatches(decodePng(readFileSync(onScreen)))).toEqual([]);
+
+    await app.driver.actions({ async: true }).move({ origin: Origin.VIEWPORT, x: to[0], y: to[1], duration: 50 }).perform();
+    const held = await waitFor(async () => {
+      await screenshot(desktop.display, onScreen);
+      const mismatches = heldSelectionMismatches(decodePng(readFileSync(onScreen)), from, to);
+      return mismatches.length === 0 ? mismatches : undefined;
+    }, "the held selection drawn over the dimmed desktop").catch(() => heldSelectionMismatches(decodePng(readFileSync(onScreen)), from, to));
+    expect(held).toEqual([]);
+
+    await app.driver.actions({ async: true }).release().perform();
+    const finished = imageOf(await awaitMainEvent(app, main, overlay.handle, "capture-finished"));
+    expect(patternMismatches(finished, from[0], from[1])).toEqual([]);
+  });
+
+  it("shows the frozen desktop again after a click too small to select", async () => {
+    const { app, main } = await launchMain("overlay-click");
+    await paintScreen();
+    await startCaptureFromTray(app);
+    await enterOverlay(app, main);
+    const onScreen = join(testOutput, "overlay-after-click.png");
+
+    await drag(app.driver, [700, 500], [701, 500]);
+    await waitFor(async () => ((await app.driver.findElements(By.css(".qf-overlay-selection"))).length === 0 ? true : undefined), "the selection gone after the click");
+    await screenshot(desktop.display, onScreen);
+
+    expect(dimmedPatternMismatches(decodePng(readFileSync(onScreen)))).toEqual([]);
   });
 
   it("ignores a drag of four pixels or less, and Enter then takes the whole desktop", async () => {

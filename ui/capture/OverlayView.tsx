@@ -15,16 +15,14 @@ import "./overlay.css";
 
 /**
  * Shows the already decoded capture on a canvas of its own pixel size, stretched over the stage as
- * the image element would be. Handing the bitmap over copies nothing and decodes nothing again.
+ * the image element would be. The picture is drawn into a 2D canvas, whose pixels stay with it:
+ * a canvas that was handed the bitmap itself ("bitmaprenderer") is painted black by WebKit's
+ * software renderer once anything above it changes, as the selection does on the first press.
  */
 function DecodedPicture({ picture }: { readonly picture: ImageBitmap }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useLayoutEffect(() => {
-    try {
-      canvas.current?.getContext("bitmaprenderer")?.transferFromImageBitmap(picture);
-    } catch {
-      // Already handed over: a development build runs layout effects twice.
-    }
+    canvas.current?.getContext("2d", { alpha: false })?.drawImage(picture, 0, 0);
   }, [picture]);
   return <canvas ref={canvas} className="qf-overlay-image" width={picture.width} height={picture.height} />;
 }
