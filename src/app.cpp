@@ -35,6 +35,27 @@ namespace {
 
 constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 
+/// Tray hosts fade their menu out over a few hundred milliseconds after an item is picked; a
+/// capture that started at once would grab the fading menu. Captures from a shortcut or the
+/// Print Screen key have no menu and emit their event straight away.
+constexpr guint kTrayMenuSettleMs = 400;
+
+/// Emits `event` to every window once the tray menu has had time to close.
+void emit_after_tray_menu_closes(EventHub& events, const char* event) {
+    struct Pending {
+        EventHub* events;
+        const char* event;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kTrayMenuSettleMs,
+        +[](gpointer data) -> gboolean {
+            auto* pending = static_cast<Pending*>(data);
+            pending->events->emit(pending->event);
+            return G_SOURCE_REMOVE;
+        },
+        new Pending{&events, event}, +[](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
 WindowOptions main_window_options() {
     WindowOptions options;
     options.label = "main";
@@ -234,7 +255,7 @@ void Application::setup() {
     follow_desktop_color_scheme(state_);
     auto tray = build_tray(state_, TrayActions{
                                        .show_main_window = [this] { show_main_window(*this); },
-                                       .emit_capture = [this] { events_.emit("tray-capture"); },
+                                       .emit_capture = [this] { emit_after_tray_menu_closes(events_, "tray-capture"); },
                                        .emit_capture_delay = [this] { events_.emit("tray-capture-delay"); },
                                        .quit = [this] { exit(0); },
                                    });
