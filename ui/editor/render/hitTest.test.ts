@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { AnnotationLayer } from "../model/annotationLayer";
 import { createLayerService } from "../model/layerService";
-import { hitTestLayers, onResizeHandle, type MeasureText } from "./hitTest";
+import { hitSlop, hitTestLayers, MIN_HIT_SCREEN_PX, onResizeHandle, resizeHandleBox, type MeasureText } from "./hitTest";
 
 const service = createLayerService();
 
@@ -96,5 +96,54 @@ describe("onResizeHandle", () => {
     [189, 142, false],
   ])("(%d, %d) on the handle of an 80 × 40 box at 100, 100: %s", (x, y, expected) => {
     expect(onResizeHandle(rect, { x, y })).toBe(expected);
+  });
+});
+
+describe("hit areas on screen at any zoom", () => {
+  // The usual fit of a large capture in the 860 × 560 window is 0.3–0.4 screen pixels per
+  // image pixel; the others are zoomed in and out from there.
+  const SCALES = [0.25, 0.35, 1, 2, 4];
+  const thinLine = made(service.createLineLayer(0, 300, 400, 300, "#000", 2));
+  const thinPen = made(service.createPenLayer([0, 300, 400, 300], "#000", 2));
+  const smallBox = made(service.createLayer("blackout", { x: 200, y: 200, width: 3, height: 3 }));
+  const wideRect = made(service.createRectLayer({ x: 100, y: 100, width: 300, height: 200 }, "#000", 12, "transparent"));
+
+  /** Whether a press `screenPx` screen pixels from the layer's edge, across it, takes the layer. */
+  const takenAt = (layer: AnnotationLayer, point: (offset: number) => { x: number; y: number }, scale: number, screenPx: number) =>
+    hitTestLayers([layer], point(screenPx / scale), measure, hitSlop(scale)) === layer;
+
+  it.each(SCALES)("at %s, a 2 px line or pen stroke is taken up to 6 screen px off it, and not at 8", (scale) => {
+    for (const layer of [thinLine, thinPen]) {
+      expect(takenAt(layer, (d) => ({ x: 200, y: 300 + d }), scale, MIN_HIT_SCREEN_PX - 0.1)).toBe(true);
+      expect(takenAt(layer, (d) => ({ x: 200, y: 300 - d }), scale, MIN_HIT_SCREEN_PX - 0.1)).toBe(true);
+      expect(takenAt(layer, (d) => ({ x: 200, y: 300 + d }), scale, 8)).toBe(false);
+    }
+  });
+
+  it.each(SCALES)("at %s, a 3 px box is taken 6 screen px beside it", (scale) => {
+    expect(takenAt(smallBox, (d) => ({ x: 203 + d, y: 201 }), scale, MIN_HIT_SCREEN_PX - 0.1)).toBe(true);
+    expect(takenAt(smallBox, (d) => ({ x: 203 + d, y: 201 }), scale, 8)).toBe(false);
+  });
+
+  it("a stroke already wider than the slop keeps its own width", () => {
+    // 12 px wide at 4 screen px per image px: 24 screen px each side, more than the slop's 6.
+    expect(hitTestLayers([wideRect], { x: 200, y: 100 - 5.9 }, measure, hitSlop(4))).toBe(wideRect);
+    expect(hitTestLayers([wideRect], { x: 200, y: 100 - 6.1 }, measure, hitSlop(4))).toBeNull();
+  });
+
+  it.each(SCALES)("at %s, the resize handle is at least 12 screen px across and takes presses anywhere on it", (scale) => {
+    const handle = resizeHandleBox(wideRect, hitSlop(scale));
+    expect(handle.size * scale).toBeGreaterThanOrEqual(2 * MIN_HIT_SCREEN_PX - 1e-9);
+    const centre = { x: handle.x + handle.size / 2, y: handle.y + handle.size / 2 };
+    expect(centre.x).toBeGreaterThan(wideRect.bounds.x + wideRect.bounds.width);
+    const reach = (MIN_HIT_SCREEN_PX - 0.5) / scale;
+    for (const [dx, dy] of [[0, 0], [reach, reach], [-reach, reach], [reach, -reach], [-reach, -reach]] as const) {
+      expect(onResizeHandle(wideRect, { x: centre.x + dx, y: centre.y + dy }, hitSlop(scale))).toBe(true);
+    }
+    expect(onResizeHandle(wideRect, { x: centre.x + handle.size, y: centre.y }, hitSlop(scale))).toBe(false);
+  });
+
+  it("a nonsense view scale falls back to the slop at scale 1", () => {
+    expect([hitSlop(0), hitSlop(-1), hitSlop(Number.NaN), hitSlop(Infinity)]).toEqual(Array(4).fill(MIN_HIT_SCREEN_PX));
   });
 });

@@ -78,11 +78,12 @@ export interface HistoryActions {
 }
 
 export interface FrameActions {
-  setFramePadding(value: number): void;
-  setFrameInset(value: number): void;
+  /** The slider values take `skipHistory` while a drag previews them. */
+  setFramePadding(value: number, options?: EditOptions): void;
+  setFrameInset(value: number, options?: EditOptions): void;
   setBalanceSpacing(flag: boolean): void;
-  setBorderRadius(value: number): void;
-  setShadow(value: number): void;
+  setBorderRadius(value: number, options?: EditOptions): void;
+  setShadow(value: number, options?: EditOptions): void;
   setBackground(id: string, custom?: string | null): void;
   setAspectRatio(id: string): void;
   setShowWatermark(flag: boolean): void;

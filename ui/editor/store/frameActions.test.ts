@@ -19,6 +19,37 @@ describe("frame-style actions", () => {
     expect(storedSession(kit)).toMatchObject({ activePresetId: null, frameStyle: { paddingPx: 200 } });
   });
 
+  it.each(["setFramePadding", "setFrameInset", "setBorderRadius", "setShadow"] as const)(
+    "a %s drag previews its values and records the one it ends on as one undo step",
+    (action) => {
+      const kit = createTestKit();
+      kit.store.getState().setFramePadding(8);
+      const before = kit.store.getState();
+      const stored = kit.storage.getItem(ACTIVE_STYLE_STORAGE_KEY);
+      for (const value of [9, 12, 15, 20, 24]) kit.store.getState()[action](value, { skipHistory: true });
+      expect(kit.store.getState().history).toBe(before.history);
+      expect(kit.storage.getItem(ACTIVE_STYLE_STORAGE_KEY)).toBe(stored);
+      kit.store.getState()[action](24);
+      const after = kit.store.getState();
+      expect(after.history.past).toHaveLength(before.history.past.length + 1);
+      expect(after.frameStyle).not.toEqual(before.frameStyle);
+      expect(kit.storage.getItem(ACTIVE_STYLE_STORAGE_KEY)).not.toBe(stored);
+
+      kit.store.getState().undo();
+      expect(kit.store.getState().frameStyle).toEqual(before.frameStyle);
+    },
+  );
+
+  it("a drag that ends where it began records no undo step", () => {
+    const kit = createTestKit();
+    kit.store.getState().setShadow(30);
+    const history = kit.store.getState().history;
+    kit.store.getState().setShadow(50, { skipHistory: true });
+    kit.store.getState().setShadow(30, { skipHistory: true });
+    kit.store.getState().setShadow(30);
+    expect(kit.store.getState().history).toBe(history);
+  });
+
   it.each([
     ["setFramePadding", NaN, { key: "errors.padding_must_be_a_finite_number" }],
     ["setFrameInset", Infinity, { key: "errors.inset_must_be_a_finite_number" }],

@@ -2,7 +2,7 @@ import { Fragment, memo, useRef, useState, type MouseEvent, type PointerEvent } 
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
 import type { AnnotationLayer } from "../model/annotationLayer";
-import { hitTestLayers, onResizeHandle } from "../render/hitTest";
+import { hitSlop, hitTestLayers, onResizeHandle } from "../render/hitTest";
 import type { EditorStore } from "../store/editorStoreTypes";
 import { doubleClickAt, moveTo, pressAt, release, selectedVisibleLayer, type Gesture, type GestureEnv } from "./canvasGestures";
 import { LayerView } from "./LayerView";
@@ -17,14 +17,16 @@ interface LayerStackProps {
   layers: readonly AnnotationLayer[];
   selectedLayerId: string | null;
   image: Size;
+  /** Image pixels a press may miss by (see `hitSlop`); the resize handle grows to match. */
+  slop: number;
 }
 
 /** The layers in list order, each followed by its selection marks when it is the selected one. */
-const LayerStack = memo(function LayerStack({ layers, selectedLayerId, image }: LayerStackProps) {
+const LayerStack = memo(function LayerStack({ layers, selectedLayerId, image, slop }: LayerStackProps) {
   return layers.map((layer) => (
     <Fragment key={layer.id}>
       <LayerView layer={layer} selected={layer.id === selectedLayerId} image={image} />
-      {layer.id === selectedLayerId && layer.visible ? <SelectionMarks layer={layer} /> : null}
+      {layer.id === selectedLayerId && layer.visible ? <SelectionMarks layer={layer} slop={slop} /> : null}
     </Fragment>
   ));
 });
@@ -36,11 +38,11 @@ const selectPaint = (state: EditorStore) => ({
 });
 
 /** The cursor over a point when no gesture is under way. */
-function hoverCursor(env: GestureEnv, state: EditorStore, point: { x: number; y: number }): string {
+function hoverCursor(env: GestureEnv, state: EditorStore, point: { x: number; y: number }, slop: number): string {
   const selected = selectedVisibleLayer(state);
-  if (selected !== null && onResizeHandle(selected, point)) return "nwse-resize";
+  if (selected !== null && onResizeHandle(selected, point, slop)) return "nwse-resize";
   if (state.activeTool !== "select") return "crosshair";
-  const hit = hitTestLayers(state.layers, point, env.measure);
+  const hit = hitTestLayers(state.layers, point, env.measure, slop);
   if (hit === null) return "default";
   return hit.id === state.selectedLayerId ? "move" : "pointer";
 }
@@ -49,14 +51,17 @@ interface AnnotationOverlayProps {
   env: GestureEnv;
   image: Size;
   imageUrl: string;
+  /** Screen pixels per image pixel at the current fit and zoom. */
+  viewScale: number;
 }
 
 /**
  * The vector overlay over the content box, in image pixels: layers, selection marks and the
  * shape being drawn. It turns pointer gestures into store actions for the active tool.
  */
-export function AnnotationOverlay({ env, image, imageUrl }: AnnotationOverlayProps) {
+export function AnnotationOverlay({ env, image, imageUrl, viewScale }: AnnotationOverlayProps) {
   const { store } = env;
+  const slop = hitSlop(viewScale);
   const layers = useStore(store, (state) => state.layers);
   const selectedLayerId = useStore(store, (state) => state.selectedLayerId);
   const paint = useStore(store, useShallow(selectPaint));
@@ -87,7 +92,7 @@ export function AnnotationOverlay({ env, image, imageUrl }: AnnotationOverlayPro
       state.setEditingLayerId(null);
       state.commitCurrentState();
     }
-    follow(pressAt(env, imagePoint(event)));
+    follow(pressAt(env, imagePoint(event), slop));
   };
 
   // A press that just opened the text editor must not hand the focus on to the page.
@@ -102,7 +107,7 @@ export function AnnotationOverlay({ env, image, imageUrl }: AnnotationOverlayPro
       follow(moveTo(env, current, point));
       return;
     }
-    const next = hoverCursor(env, store.getState(), point);
+    const next = hoverCursor(env, store.getState(), point, slop);
     setHover((previous) => (previous.tool === tool && previous.cursor === next ? previous : { tool, cursor: next }));
   };
 
@@ -124,12 +129,12 @@ export function AnnotationOverlay({ env, image, imageUrl }: AnnotationOverlayPro
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
         onPointerCancel={onPointerUp}
-        onDoubleClick={(event) => doubleClickAt(env, imagePoint(event))}
+        onDoubleClick={(event) => doubleClickAt(env, imagePoint(event), slop)}
       >
         <defs>
           <image id={SCREENSHOT_DEF_ID} href={imageUrl} x={0} y={0} width={image.width} height={image.height} preserveAspectRatio="none" />
         </defs>
-        <LayerStack layers={layers} selectedLayerId={selectedLayerId} image={image} />
+        <LayerStack layers={layers} selectedLayerId={selectedLayerId} image={image} slop={slop} />
       </svg>
       {pending !== null ? (
         // Drawn in a layer of its own above the layers: a growing stroke then repaints only

@@ -51,7 +51,7 @@ export function CanvasFrame({ env, imageUrl, image, inner }: CanvasFrameProps) {
         style={{ left: content.x, top: content.y, width: content.width, height: content.height, borderRadius: layout.contentRadius }}
       >
         <img className="qf-canvas-image" src={imageUrl} alt={formatUserMessage("canvas.screenshotAlt")} draggable={false} />
-        <AnnotationOverlay env={env} image={image} imageUrl={imageUrl} />
+        <AnnotationOverlay env={env} image={image} imageUrl={imageUrl} viewScale={Math.min(layout.imageScaleX, layout.imageScaleY)} />
         {editingLayer !== null ? (
           <InlineTextEditor
             key={editingLayer.id}

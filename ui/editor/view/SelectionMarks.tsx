@@ -1,12 +1,17 @@
 import type { AnnotationLayer } from "../model/annotationLayer";
-import { RESIZE_HANDLE } from "../render/hitTest";
+import { RESIZE_HANDLE, resizeHandleBox } from "../render/hitTest";
 
 export const SELECTION_COLOR = "#7c5cfc";
 const OUTLINE_GAP = 4;
 
-/** Dashed outline 4 px around the selected layer and its resize handle, in image pixels. */
-export function SelectionMarks({ layer }: { layer: AnnotationLayer }) {
+/**
+ * Dashed outline 4 px around the selected layer and its resize handle, in image pixels. The
+ * handle grows with `slop` (see `hitSlop`) so that it stays large enough to grab when zoomed out.
+ */
+export function SelectionMarks({ layer, slop }: { layer: AnnotationLayer; slop: number }) {
   const { x, y, width, height } = layer.bounds;
+  const handle = resizeHandleBox(layer, slop);
+  const scaleUp = handle.size / RESIZE_HANDLE.size;
   return (
     <g className="qf-selection-marks">
       <rect
@@ -22,14 +27,14 @@ export function SelectionMarks({ layer }: { layer: AnnotationLayer }) {
       />
       <rect
         className="qf-resize-handle"
-        x={x + width - RESIZE_HANDLE.offset}
-        y={y + height - RESIZE_HANDLE.offset}
-        width={RESIZE_HANDLE.size}
-        height={RESIZE_HANDLE.size}
-        rx={RESIZE_HANDLE.radius}
+        x={handle.x}
+        y={handle.y}
+        width={handle.size}
+        height={handle.size}
+        rx={RESIZE_HANDLE.radius * scaleUp}
         fill="#ffffff"
         stroke={SELECTION_COLOR}
-        strokeWidth={RESIZE_HANDLE.strokeWidth}
+        strokeWidth={RESIZE_HANDLE.strokeWidth * scaleUp}
       />
     </g>
   );

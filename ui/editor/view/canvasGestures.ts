@@ -100,19 +100,20 @@ function pressOverlay(env: GestureEnv, point: ImagePoint, loadCounter: number): 
 /**
  * Starts what a press at the image point means: a resize on the selected layer's handle, a
  * move of the layer under the pointer with the select tool, or the active tool's action.
- * Presses are ignored while a crop is open.
+ * Presses are ignored while a crop is open. `slop` (image pixels, see `hitSlop`) is how far a
+ * press may miss a thin layer or the handle.
  */
-export function pressAt(env: GestureEnv, point: ImagePoint): Gesture | null {
+export function pressAt(env: GestureEnv, point: ImagePoint, slop = 0): Gesture | null {
   const state = env.store.getState();
   if (state.cropSession !== null || state.imageDataUrl === null) return null;
   const { loadCounter } = state;
   const selected = selectedVisibleLayer(state);
-  if (selected !== null && onResizeHandle(selected, point)) {
+  if (selected !== null && onResizeHandle(selected, point, slop)) {
     const { width, height } = selected.bounds;
     return { kind: "resize", layerId: selected.id, start: point, startWidth: width, startHeight: height, moved: false, loadCounter };
   }
   if (state.activeTool === "select") {
-    const hit = hitTestLayers(state.layers, point, env.measure);
+    const hit = hitTestLayers(state.layers, point, env.measure, slop);
     if (hit !== null) {
       state.selectLayer(hit.id);
       return { kind: "move", layerId: hit.id, last: point, moved: false, loadCounter };
@@ -162,10 +163,10 @@ export function release(env: GestureEnv, gesture: Gesture): void {
 }
 
 /** A double click on a text or callout layer with the select tool opens it in the inline editor. */
-export function doubleClickAt(env: GestureEnv, point: ImagePoint): void {
+export function doubleClickAt(env: GestureEnv, point: ImagePoint, slop = 0): void {
   const state = env.store.getState();
   if (state.activeTool !== "select" || state.cropSession !== null) return;
-  const hit = hitTestLayers(state.layers, point, env.measure);
+  const hit = hitTestLayers(state.layers, point, env.measure, slop);
   if (hit !== null && (hit.type === "text" || hit.type === "callout")) {
     state.selectLayer(hit.id);
     state.setEditingLayerId(hit.id);

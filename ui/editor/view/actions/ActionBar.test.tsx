@@ -119,15 +119,19 @@ describe("ActionBar", () => {
 });
 
 describe("ActionBar keys", () => {
-  it("Ctrl/Cmd + C, S and P run their commands from anywhere, text fields included, and suppress the default", async () => {
+  it("Ctrl/Cmd + C, S and P run their commands from anywhere and suppress the default; in a text field C copies its text", async () => {
     const { calls } = await render();
     const field = document.createElement("input");
-    document.body.appendChild(field);
+    const editor = document.createElement("textarea");
+    document.body.append(field, editor);
     expect(pressKey(window, "s", { ctrlKey: true })).toBe(true);
-    expect(pressKey(field, "C", { metaKey: true })).toBe(true);
-    expect(pressKey(document.body, "p", { ctrlKey: true })).toBe(true);
+    expect(pressKey(field, "C", { metaKey: true })).toBe(false);
+    expect(pressKey(editor, "c", { ctrlKey: true })).toBe(false);
+    expect(pressKey(field, "p", { ctrlKey: true })).toBe(true);
+    expect(pressKey(document.body, "c", { ctrlKey: true })).toBe(true);
     field.remove();
-    expect(calls).toEqual(["save", "copy", "print"]);
+    editor.remove();
+    expect(calls).toEqual(["save", "print", "copy"]);
   });
 
   it("Ctrl+Shift+C and a held key's repeats do not run a command", async () => {

@@ -25,4 +25,13 @@ describe("action bar keys", () => {
   ])("%s", (_, chord, command) => {
     expect(outputCommandFor(chord)).toBe(command);
   });
+
+  it.each([
+    ["Ctrl+C", press("c", { ctrlKey: true }), null],
+    ["Cmd+C", press("c", { metaKey: true }), null],
+    ["Ctrl+S", press("s", { ctrlKey: true }), "save"],
+    ["Ctrl+P", press("p", { ctrlKey: true }), "print"],
+  ])("%s in a text field", (_, chord, command) => {
+    expect(outputCommandFor(chord, true)).toBe(command);
+  });
 });

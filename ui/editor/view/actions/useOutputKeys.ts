@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import type { EditorStoreApi } from "../../store/editorStoreTypes";
+import { targetsTextEntry } from "../canvasKeys";
 import { outputCommandFor, type OutputCommand } from "./actionKeys";
 
 function run(store: EditorStoreApi, command: OutputCommand): void {
@@ -10,15 +11,16 @@ function run(store: EditorStoreApi, command: OutputCommand): void {
 }
 
 /**
- * Ctrl/Cmd + C, S and P on the whole window while an image is loaded, wherever the focus is
- * (text fields included); their default action is suppressed. Without an image the keys are
- * left entirely to the page. A held key runs its command once, not once per repeat.
+ * Ctrl/Cmd + C, S and P on the whole window while an image is loaded; their default action is
+ * suppressed. In a text field (the inline text editor, a preset name) Ctrl+C copies the typed
+ * text as a text field does. Without an image the keys are left entirely to the page. A held
+ * key runs its command once, not once per repeat.
  */
 export function useOutputKeys(store: EditorStoreApi): void {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (store.getState().imageDataUrl === null) return;
-      const command = outputCommandFor(event);
+      const command = outputCommandFor(event, targetsTextEntry(event.target));
       if (command === null) return;
       event.preventDefault();
       if (!event.repeat) run(store, command);

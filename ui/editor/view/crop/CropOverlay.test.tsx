@@ -113,7 +113,7 @@ describe("CropOverlay", () => {
     expect(kit.store.getState()).toMatchObject({ cropSession: null, activeTool: "select", imageDataUrl: fakeImage(800, 400) });
   });
 
-  it("Enter applies and Escape cancels, but not from a text field or on a focused button", async () => {
+  it("Enter applies and Escape cancels, but not from a text field or on the crop's own buttons", async () => {
     const kit = await renderCrop();
     const applyCrop = vi.fn(async () => undefined);
     kit.store.setState({ applyCrop });
@@ -126,8 +126,14 @@ describe("CropOverlay", () => {
     expect(applyCrop).not.toHaveBeenCalled();
     expect(kit.store.getState().cropSession).not.toBeNull();
 
-    expect(pressKey(document.body, "Enter")).toBe(true);
+    // The toolbar's Crop button keeps the focus after opening the crop: Enter there applies.
+    const toolbarButton = document.createElement("button");
+    document.body.appendChild(toolbarButton);
+    expect(pressKey(toolbarButton, "Enter")).toBe(true);
+    toolbarButton.remove();
     expect(applyCrop).toHaveBeenCalledTimes(1);
+    expect(pressKey(document.body, "Enter")).toBe(true);
+    expect(applyCrop).toHaveBeenCalledTimes(2);
     expect(pressKey(document.body, "Escape")).toBe(true);
     expect(kit.store.getState()).toMatchObject({ cropSession: null, activeTool: "select" });
   });

@@ -17,7 +17,7 @@ interface CropOverlayProps {
   scales: ImageScales;
 }
 
-/** Enter applies and Escape cancels while the crop is open. */
+/** Enter applies and Escape cancels while the crop is open, wherever the focus is but in a text field. */
 function useCropKeys(store: EditorStoreApi): void {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -89,7 +89,7 @@ export function CropOverlay({ store, image, content, contentRadius, scales }: Cr
           );
         })}
       </div>
-      <div className="qf-crop-actions">
+      <div className="qf-crop-actions" data-crop-controls="">
         <button type="button" className="qf-button qf-button-primary" onClick={() => void store.getState().applyCrop()}>
           {formatUserMessage("ui.apply_crop")}
         </button>

@@ -9,20 +9,21 @@ export interface CropKeyPress {
   readonly target: EventTarget | null;
 }
 
-/** A control that answers Enter itself (a button presses, a link opens, a list picks). */
-function activatesOnEnter(target: EventTarget | null): boolean {
+/** A button of the crop's own controls (Apply, Cancel): Enter presses it. */
+function onCropControl(target: EventTarget | null): boolean {
   if (typeof HTMLElement === "undefined" || !(target instanceof HTMLElement)) return false;
-  return target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement || target instanceof HTMLSelectElement;
+  return target instanceof HTMLButtonElement && target.closest("[data-crop-controls]") !== null;
 }
 
 /**
- * Enter applies and Escape cancels an open crop. Keys typed into a text field stay there,
- * Enter on a focused button presses that button instead, and a key another control has
- * already handled (an open menu closing on Escape) is left alone.
+ * Enter applies and Escape cancels an open crop wherever the focus is in the editor, a
+ * toolbar button included (the Crop button keeps it after opening the crop). Keys typed into
+ * a text field stay there, Enter on the crop's own Apply or Cancel presses that button, and a
+ * key another control has already handled (an open menu closing on Escape) is left alone.
  */
 export function cropKeyAction(press: CropKeyPress): CropKeyAction | null {
   if (press.defaultPrevented || targetsTextEntry(press.target)) return null;
   if (press.key === "Escape") return "cancel";
-  if (press.key === "Enter" && !activatesOnEnter(press.target)) return "apply";
+  if (press.key === "Enter" && !onCropControl(press.target)) return "apply";
   return null;
 }

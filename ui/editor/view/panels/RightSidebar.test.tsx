@@ -118,6 +118,21 @@ describe("spacing and style sliders", () => {
     expect(["Padding", "Inset", "Border radius", "Shadow"].map((label) => slider(label).shown)).toEqual(["64px", "12%", "20px", "30%"]);
   });
 
+  it("make one drag one undo step: the values passed through preview, the release commits", () => {
+    const kit = renderSidebar();
+    const before = kit.store.getState().history;
+    const padding = slider("Padding").input;
+    for (const value of ["20", "35", "50", "64"]) changeValue(padding, value);
+    expect(style(kit).paddingPx).toBe(64);
+    expect(slider("Padding").shown).toBe("64px");
+    expect(kit.store.getState().history).toBe(before);
+
+    act(() => void padding.dispatchEvent(new Event("change", { bubbles: true })));
+    expect(kit.store.getState().history.past).toHaveLength(before.past.length + 1);
+    act(() => kit.store.getState().undo());
+    expect(style(kit).paddingPx).toBe(DEFAULT_FRAME_STYLE.paddingPx);
+  });
+
   it("keep and show values past the slider's end without writing them back", () => {
     const kit = createTestKit();
     kit.store.getState().setFramePadding(180);

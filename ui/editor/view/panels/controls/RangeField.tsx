@@ -1,4 +1,4 @@
-import { useId, type CSSProperties } from "react";
+import { useEffect, useId, useRef, type CSSProperties } from "react";
 
 interface RangeFieldProps {
   readonly label: string;
@@ -7,7 +7,10 @@ interface RangeFieldProps {
   readonly value: number;
   /** Written after the number, such as "px" or "%". */
   readonly unit: string;
-  readonly onChange: (value: number) => void;
+  /** Every value the thumb passes through while it is dragged: shown, not yet recorded. */
+  readonly onPreview: (value: number) => void;
+  /** The value settled on: the thumb released, or one keyboard step. */
+  readonly onCommit: (value: number) => void;
 }
 
 /** How far along the track the thumb sits, 0 … 100; values past either end pin it there. */
@@ -19,10 +22,23 @@ export function trackPercent(value: number, min: number, max: number): number {
 /**
  * A labelled slider with its value written beside the label. The label always shows the
  * value held, even one past the slider's own range: the slider then rests at its end and the
- * value is only changed when the user moves it.
+ * value is only changed when the user moves it. A drag previews its values and commits the one
+ * it ends on; the slider's "change" event marks that end (release, or a keyboard step).
  */
-export function RangeField({ label, min, max, value, unit, onChange }: RangeFieldProps) {
+export function RangeField({ label, min, max, value, unit, onPreview, onCommit }: RangeFieldProps) {
   const id = useId();
+  const input = useRef<HTMLInputElement>(null);
+  const commit = useRef(onCommit);
+  useEffect(() => {
+    commit.current = onCommit;
+  }, [onCommit]);
+  useEffect(() => {
+    const element = input.current;
+    if (element === null) return undefined;
+    const onSettled = () => commit.current(Number(element.value));
+    element.addEventListener("change", onSettled);
+    return () => element.removeEventListener("change", onSettled);
+  }, []);
   const fill = { "--qf-range-fill": `${trackPercent(value, min, max)}%` } as CSSProperties;
   return (
     <div className="qf-range-field">
@@ -33,6 +49,7 @@ export function RangeField({ label, min, max, value, unit, onChange }: RangeFiel
         </output>
       </div>
       <input
+        ref={input}
         id={id}
         className="qf-range"
         type="range"
@@ -41,7 +58,7 @@ export function RangeField({ label, min, max, value, unit, onChange }: RangeFiel
         step={1}
         value={value}
         style={fill}
-        onChange={(event) => onChange(Number(event.currentTarget.value))}
+        onChange={(event) => onPreview(Number(event.currentTarget.value))}
       />
     </div>
   );

@@ -5,6 +5,8 @@ import { RangeField } from "../controls/RangeField";
 import { SidebarSection } from "../controls/SidebarSection";
 import { SwitchField } from "../controls/SwitchField";
 
+const PREVIEW = { skipHistory: true } as const;
+
 // The sliders reach less far than the style allows; larger values (from presets or storage)
 // are kept and shown as they are.
 export const SLIDER_RANGES = {
@@ -27,14 +29,16 @@ export function SpacingSection({ store }: { store: EditorStoreApi }) {
         {...SLIDER_RANGES.padding}
         value={padding}
         unit="px"
-        onChange={(value) => actions().setFramePadding(value)}
+        onPreview={(value) => actions().setFramePadding(value, PREVIEW)}
+        onCommit={(value) => actions().setFramePadding(value)}
       />
       <RangeField
         label={formatUserMessage("sidebar.inset")}
         {...SLIDER_RANGES.inset}
         value={inset}
         unit="%"
-        onChange={(value) => actions().setFrameInset(value)}
+        onPreview={(value) => actions().setFrameInset(value, PREVIEW)}
+        onCommit={(value) => actions().setFrameInset(value)}
       />
       <SwitchField
         label={formatUserMessage("sidebar.right.balance_spacing")}
@@ -57,14 +61,16 @@ export function StyleSection({ store }: { store: EditorStoreApi }) {
         {...SLIDER_RANGES.borderRadius}
         value={radius}
         unit="px"
-        onChange={(value) => actions().setBorderRadius(value)}
+        onPreview={(value) => actions().setBorderRadius(value, PREVIEW)}
+        onCommit={(value) => actions().setBorderRadius(value)}
       />
       <RangeField
         label="Shadow"
         {...SLIDER_RANGES.shadow}
         value={shadow}
         unit="%"
-        onChange={(value) => actions().setShadow(value)}
+        onPreview={(value) => actions().setShadow(value, PREVIEW)}
+        onCommit={(value) => actions().setShadow(value)}
       />
     </SidebarSection>
   );
