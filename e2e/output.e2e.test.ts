@@ -10,6 +10,7 @@ import { encodeRgbaPng } from "./support/pngWriter";
 import { patternPixels } from "./support/rgbaImage";
 import { pressKeyIn, saveDialogWindow } from "./support/saveDialog";
 import { screenshot, visibleWindows } from "./support/x11";
+import { storedHistoryEntries } from "./support/historyStorage";
 
 const run = promisify(execFile);
 
@@ -161,10 +162,10 @@ describe("saving and the screenshot history", () => {
     await new Promise((resolve) => setTimeout(resolve, 300));
     await value(app, "plugin:event|emit", { event: "capture-finished", payload: { dataUrl: `data:image/png;base64,${payload}` } });
 
-    const stored = await waitFor(async () => {
-      const text = (await app.driver.executeScript("return localStorage.getItem('quillframe.history')")) as string | null;
-      return text === null ? undefined : (JSON.parse(text) as { imagePath: string; width: number; height: number; thumbnailDataUrl: string }[]);
-    }, "the history entry");
+    const stored = await waitFor(
+      async () => (await storedHistoryEntries<{ imagePath: string; width: number; height: number; thumbnailDataUrl: string }>(app.driver)) ?? undefined,
+      "the history entry",
+    );
     expect(stored).toHaveLength(1);
     const entry = stored[0];
     expect(entry?.imagePath).toMatch(new RegExp(`^${join(app.dirs.home, "Pictures", "Quillframe")}/screenshot-\\d+\\.png$`));

@@ -16,6 +16,7 @@ import { testOutput } from "./support/paths";
 import { encodeRgbaPng } from "./support/pngWriter";
 import { pressKeyIn, saveDialogWindow, typeIn } from "./support/saveDialog";
 import { screenshot } from "./support/x11";
+import { storedHistoryEntries } from "./support/historyStorage";
 
 const run = promisify(execFile);
 
@@ -74,8 +75,7 @@ interface StoredEntry {
 }
 
 async function storedHistory(driver: WebDriver): Promise<StoredEntry[]> {
-  const text = (await driver.executeScript("return localStorage.getItem('quillframe.history')")) as string | null;
-  return text === null ? [] : (JSON.parse(text) as StoredEntry[]);
+  return (await storedHistoryEntries<StoredEntry>(driver)) ?? [];
 }
 
 async function waitForStatus(driver: WebDriver, expected: string | RegExp): Promise<string> {

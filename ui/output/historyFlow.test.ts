@@ -3,7 +3,7 @@ import { createMemoryStorage } from "../editor/model/keyValueStorage";
 import { createTestKit, fakeImage } from "../editor/store/editorStoreTestKit";
 import type { EditorStoreDeps } from "../editor/store/ports";
 import { fail, ok, type Result } from "../services/result";
-import { HISTORY_STORAGE_KEY } from "./historyEntry";
+import { historySnapshotKey } from "./historyRecords";
 import type { HistoryFiles } from "./historyFiles";
 import { createHistoryStore } from "./historyStore";
 import { createCaptureCopyFollower, createHistoryFollower } from "./loadFollowers";
@@ -64,8 +64,8 @@ describe("a loaded image joins the history", () => {
     expect(files.files.get("/home/u/Pictures/Quillframe/screenshot-1.png")).toBe(fakeImage(40, 30));
 
     kit.store.getState().setBorderRadius(3);
-    const stored = JSON.parse(storage.getItem(HISTORY_STORAGE_KEY) ?? "[]") as { snapshot: { frameStyle: { borderRadiusPx: number } } }[];
-    expect(stored[0]?.snapshot.frameStyle.borderRadiusPx).toBe(3);
+    const stored = JSON.parse(storage.getItem(historySnapshotKey(entry?.id ?? "")) ?? "null") as { frameStyle: { borderRadiusPx: number } } | null;
+    expect(stored?.frameStyle.borderRadiusPx).toBe(3);
   });
 
   it("shows a failed save and adds no entry", async () => {

@@ -4,6 +4,7 @@ import { HISTORY_FALLBACK_FRAME_STYLE, HISTORY_LIMIT, HISTORY_STORAGE_KEY, type 
 import { isValidFrameStyle } from "../editor/model/frameStyleReader";
 import { readHistoryEntries } from "./historyEntryReader";
 import { createHistoryStore } from "./historyStore";
+import { historyEntryKey, historySnapshotKey } from "./historyRecords";
 
 const RECT = {
   id: "layer_1",
@@ -135,10 +136,10 @@ describe("historyStore", () => {
     expect(second.data.entry.id).toBe("hist_1800_2");
     expect(second.data.entry.imageDataUrl).toBe("data:image/png;base64,BB==");
     expect(second.data.entries.map((entry) => entry.id)).toEqual(["hist_1800_2", "hist_1700_1"]);
-    const stored = JSON.parse(storage.getItem(HISTORY_STORAGE_KEY) ?? "[]") as HistoryEntry[];
-    expect(Object.keys(stored[0] ?? {})).toEqual([
-      "id", "createdAt", "thumbnailDataUrl", "imagePath", "imageDataUrl", "width", "height", "snapshot",
-    ]);
+    expect(JSON.parse(storage.getItem(HISTORY_STORAGE_KEY) ?? "null")).toEqual({ version: 2, ids: ["hist_1800_2", "hist_1700_1"] });
+    const record = JSON.parse(storage.getItem(historyEntryKey("hist_1800_2")) ?? "{}") as Record<string, unknown>;
+    expect(Object.keys(record)).toEqual(["id", "createdAt", "thumbnailDataUrl", "imagePath", "imageDataUrl", "width", "height"]);
+    expect(JSON.parse(storage.getItem(historySnapshotKey("hist_1800_2")) ?? "null")).toEqual(SNAPSHOT);
     expect(makeStore(storage).list()).toEqual(second.data.entries);
   });
 
@@ -178,9 +179,11 @@ describe("historyStore", () => {
     } };
     const trimmed = makeStore(watched).trimToMax();
     expect(trimmed.map((entry) => entry.id)).toEqual(many.slice(10).reverse().map((entry) => entry.id));
-    expect(writes).toEqual([HISTORY_STORAGE_KEY]);
+    // The old single array is moved into the current layout once, then cut to 50.
+    expect(writes.filter((key) => key === HISTORY_STORAGE_KEY)).toHaveLength(2);
+    const count = writes.length;
     expect(makeStore(watched).trimToMax()).toHaveLength(50);
-    expect(writes).toHaveLength(1);
+    expect(writes).toHaveLength(count);
   });
 
   it("falls back to the sorted, uncut list when trimming cannot be written", () => {
@@ -217,5 +220,120 @@ describe("historyStore", () => {
     expect(makeStore(full).clearAll()).toEqual({ ok: false, error: { key: "QuotaExceededError: the quota has been exceeded" } });
     const silent = { getItem: () => null, setItem: () => { throw new Error(""); } };
     expect(makeStore(silent).remove(id, entries)).toEqual({ ok: false, error: { key: "Failed to persist history" } });
+  });
+});
+
+describe("history storage layout", () => {
+  /** A storage that counts the characters written to it. */
+  function meteredStorage() {
+    const inner = createMemoryStorage();
+    const meter = { written: 0 };
+    const storage: KeyValueStorage = {
+      getItem: (key) => inner.getItem(key),
+      setItem: (key, value) => {
+        meter.written += key.length + value.length;
+        inner.setItem(key, value);
+      },
+      removeItem: (key) => inner.removeItem?.(key),
+    };
+    return { storage, meter };
+  }
+
+  async function fiftyEntries(store: ReturnType<typeof makeStore>, clock: { now: number }): Promise<readonly HistoryEntry[]> {
+    let entries: readonly HistoryEntry[] = [];
+    for (let index = 1; index <= HISTORY_LIMIT; index += 1) {
+      clock.now = index;
+      // A thumbnail of about 8 KB, like a real 160-pixel JPEG.
+      const added = await store.add({ filePath: `/p/${index}.png`, dataUrl: `data:image/png;base64,${"A".repeat(8000)}` }, 1, 1, SNAPSHOT, entries);
+      if (!added.ok) throw new Error(added.error.key);
+      entries = added.data.entries;
+    }
+    return entries;
+  }
+
+  it("writes one entry's snapshot for an edit, not the whole list: 100 edits with 50 entries", async () => {
+    const { storage, meter } = meteredStorage();
+    const clock = { now: 0 };
+    const store = makeStore(storage, clock);
+    let entries = await fiftyEntries(store, clock);
+    const listSize = JSON.stringify(entries).length;
+    meter.written = 0;
+
+    for (let step = 1; step <= 100; step += 1) {
+      const moved = { ...RECT, bounds: { ...RECT.bounds, x: step } };
+      const updated = store.updateSnapshot(entries[7]?.id ?? "", { layers: [moved as never], frameStyle: DEFAULT_FRAME_STYLE }, entries);
+      if (!updated.ok) throw new Error(updated.error.key);
+      entries = updated.data;
+    }
+
+    const snapshotSize = JSON.stringify(SNAPSHOT).length + historySnapshotKey(entries[7]?.id ?? "").length + 4;
+    expect(meter.written).toBeLessThanOrEqual(100 * snapshotSize);
+    expect(meter.written * 50).toBeLessThan(100 * listSize);
+    expect(makeStore(storage).list()[7]?.snapshot.layers[0]?.bounds.x).toBe(100);
+  });
+
+  it("adds an entry by writing its own records and the index of ids, not the other entries", async () => {
+    const { storage, meter } = meteredStorage();
+    const clock = { now: 0 };
+    const store = makeStore(storage, clock);
+    const entries = await fiftyEntries(store, clock);
+    meter.written = 0;
+    clock.now = 100;
+    const added = await store.add({ filePath: "/p/new.png", dataUrl: "data:image/png;base64,AA==" }, 1, 1, SNAPSHOT, entries);
+    if (!added.ok) throw new Error(added.error.key);
+
+    expect(meter.written).toBeLessThan(JSON.stringify(entries[0]).length);
+    expect(added.data.entries).toHaveLength(HISTORY_LIMIT);
+    // The oldest entry went, and its records with it.
+    expect(storage.getItem(historyEntryKey(entries.at(-1)?.id ?? ""))).toBeNull();
+    expect(storage.getItem(historySnapshotKey(entries.at(-1)?.id ?? ""))).toBeNull();
+    expect(makeStore(storage).list()).toEqual(added.data.entries);
+  });
+
+  it("moves a list stored in the older single array into the layout without losing an entry, snapshot or field", () => {
+    const old = [
+      storedEntry({ id: "hist_2_1", createdAt: 2, snapshot: { layers: [PEN], frameStyle: DEFAULT_FRAME_STYLE } }),
+      storedEntry({ id: "hist_1_1", createdAt: 1, imagePath: null, imageDataUrl: "data:image/png;base64,AA==" }),
+    ];
+    const storage = storageWith(old);
+    const listed = makeStore(storage).list();
+
+    expect(listed).toEqual(readHistoryEntries(old));
+    expect(JSON.parse(storage.getItem(HISTORY_STORAGE_KEY) ?? "null")).toEqual({ version: 2, ids: ["hist_2_1", "hist_1_1"] });
+    expect(makeStore(storage).list()).toEqual(listed);
+    const updated = makeStore(storage).updateSnapshot("hist_1_1", { layers: [], frameStyle: DEFAULT_FRAME_STYLE }, listed);
+    expect(updated.ok).toBe(true);
+    expect(makeStore(storage).list()[1]?.snapshot.layers).toEqual([]);
+  });
+
+  it("keeps the older array when it cannot be moved, and edits of it still reach storage", () => {
+    const old = [storedEntry()];
+    const inner = storageWith(old);
+    let refuse = true;
+    const storage: KeyValueStorage = {
+      getItem: (key) => inner.getItem(key),
+      setItem: (key, value) => {
+        if (refuse) throw new Error("quota");
+        inner.setItem(key, value);
+      },
+    };
+    const listed = makeStore(storage).list();
+    expect(listed).toEqual(readHistoryEntries(old));
+    expect(JSON.parse(inner.getItem(HISTORY_STORAGE_KEY) ?? "null")).toEqual(old);
+
+    refuse = false;
+    const updated = makeStore(storage).updateSnapshot("hist_1_1", { layers: [], frameStyle: DEFAULT_FRAME_STYLE }, listed);
+    expect(updated.ok).toBe(true);
+    expect(makeStore(storage).list()[0]?.snapshot.layers).toEqual([]);
+  });
+
+  it("skips index ids whose entry record is missing or names another entry", () => {
+    const storage = createMemoryStorage({
+      [HISTORY_STORAGE_KEY]: JSON.stringify({ version: 2, ids: ["hist_1_1", "gone", "other", 7] }),
+      [historyEntryKey("hist_1_1")]: JSON.stringify(storedEntry({ snapshot: undefined })),
+      [historySnapshotKey("hist_1_1")]: JSON.stringify(SNAPSHOT),
+      [historyEntryKey("other")]: JSON.stringify(storedEntry({ id: "hist_1_1" })),
+    });
+    expect(makeStore(storage).list().map((entry) => [entry.id, entry.snapshot.layers.length])).toEqual([["hist_1_1", 1]]);
   });
 });

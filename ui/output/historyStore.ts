@@ -1,16 +1,9 @@
 import { createDocumentSnapshot, type DocumentSnapshot } from "../editor/model/documentSnapshot";
-import { readJson, writeJson, type KeyValueStorage } from "../editor/model/keyValueStorage";
+import type { KeyValueStorage } from "../editor/model/keyValueStorage";
 import { fail, ok, type Result } from "../services/result";
-import {
-  HISTORY_LIMIT,
-  HISTORY_STORAGE_KEY,
-  newestFirst,
-  orderedEntry,
-  type HistoryEntry,
-} from "./historyEntry";
+import { HISTORY_LIMIT, newestFirst, type HistoryEntry } from "./historyEntry";
 import { readHistoryEntries } from "./historyEntryReader";
-
-const PERSIST_FAILED = "Failed to persist history";
+import { isListed, readStoredHistory, writeHistoryList, writeHistorySnapshot } from "./historyRecords";
 
 /** Where a new entry's image lives: a file in the history folder, its data URL, or both. */
 export interface HistorySource {
@@ -35,20 +28,26 @@ function copyEntry(entry: HistoryEntry): HistoryEntry {
 }
 
 /**
- * The screenshot-history list in the page's storage. Every change writes the whole list back;
- * a refused write returns the error and leaves the caller's list as it was.
+ * The screenshot-history list in the page's storage (laid out as `historyRecords` describes).
+ * A change writes only the records it touches; a refused write returns the error and leaves
+ * the caller's list as it was. A list still stored in the older single array is moved into
+ * the current layout when it is first read.
  */
 export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: HistoryStoreOptions) {
   // Ids carry a counter that starts again with every page, after the creation time.
   let counter = 0;
 
   function persist(entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
-    const written = writeJson(storage, HISTORY_STORAGE_KEY, entries.map(orderedEntry), PERSIST_FAILED);
+    const written = writeHistoryList(storage, entries);
     return written.ok ? ok(entries) : written;
   }
 
   function list(): HistoryEntry[] {
-    return readHistoryEntries(readJson(storage, HISTORY_STORAGE_KEY));
+    const stored = readStoredHistory(storage);
+    const entries = readHistoryEntries(stored.values);
+    // Moved whole or not at all: the old array stays until the new index replaces it.
+    if (stored.legacyList) persist(entries);
+    return entries;
   }
 
   function indexOf(id: string, entries: readonly HistoryEntry[]): number {
@@ -95,7 +94,10 @@ export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: H
     updateSnapshot(id: string, snapshot: DocumentSnapshot, entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
       if (indexOf(id, entries) < 0) return fail("errors.history_entry_not_found");
       const copied = createDocumentSnapshot(snapshot.layers, snapshot.frameStyle);
-      return persist(entries.map((entry) => (entry.id === id ? { ...entry, snapshot: copied } : entry)));
+      const updated = entries.map((entry) => (entry.id === id ? { ...entry, snapshot: copied } : entry));
+      if (!isListed(storage, id)) return persist(updated);
+      const written = writeHistorySnapshot(storage, id, copied);
+      return written.ok ? ok(updated) : written;
     },
 
     remove(id: string, entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {

@@ -4,6 +4,8 @@ import { fail, ok, type Result } from "../../services/result";
 export interface KeyValueStorage {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
+  /** Drops a key; storages without it keep what they hold. */
+  removeItem?(key: string): void;
 }
 
 /** Storage that lasts as long as the page; stands in where no persistent storage exists. */
@@ -13,6 +15,9 @@ export function createMemoryStorage(initial: Readonly<Record<string, string>> = 
     getItem: (key) => values.get(key) ?? null,
     setItem: (key, value) => {
       values.set(key, value);
+    },
+    removeItem: (key) => {
+      values.delete(key);
     },
   };
 }

@@ -32,12 +32,13 @@ describe("screenshot-history sync", () => {
     expect(writes).toEqual([]);
   });
 
-  it("writes each changed document once, as a copy, and replaces the entry list", async () => {
+  it("writes each committed step once, as a copy, and replaces the entry list", async () => {
     const { kit, writes } = syncKit();
     await openEntry(kit, "hist_1");
     expect(writes).toHaveLength(1);
     const [id] = addRects(kit, 1);
     kit.store.getState().moveLayer(id ?? "", 4, 0, { skipHistory: true });
+    kit.store.getState().commitCurrentState();
     expect(writes.map((write) => write.snapshot.layers.length)).toEqual([0, 1, 1]);
     const last = writes.at(-1)?.snapshot;
     expect(last?.layers[0]?.bounds.x).toBe(4);
@@ -45,14 +46,32 @@ describe("screenshot-history sync", () => {
     expect(kit.store.getState().historyEntries[0]?.snapshot).toBe(last);
   });
 
-  it("a new list with the same content is not written again", async () => {
+  it("writes nothing for the pointer steps of a drag, once when it ends, and again on undo and redo", async () => {
     const { kit, writes } = syncKit();
     await openEntry(kit, "hist_1");
     const [id] = addRects(kit, 1);
     const count = writes.length;
-    kit.store.getState().moveLayer(id ?? "", 5, 0, { skipHistory: true });
-    kit.store.getState().moveLayer(id ?? "", -5, 0, { skipHistory: true });
-    kit.store.getState().moveLayer(id ?? "", 0, 0, { skipHistory: true });
+    for (let step = 0; step < 100; step += 1) kit.store.getState().moveLayer(id ?? "", 1, 0, { skipHistory: true });
+    for (let step = 0; step < 30; step += 1) kit.store.getState().setShadow(step, { skipHistory: true });
+    expect(writes).toHaveLength(count);
+
+    kit.store.getState().commitCurrentState();
+    expect(writes).toHaveLength(count + 1);
+    expect(writes.at(-1)?.snapshot.frameStyle.shadowPercent).toBe(29);
+    kit.store.getState().undo();
+    expect(writes.at(-1)?.snapshot.layers[0]?.bounds.x).toBe(kit.store.getState().layers[0]?.bounds.x);
+    kit.store.getState().redo();
+    expect(writes).toHaveLength(count + 3);
+  });
+
+  it("a step with the same content is not written again", async () => {
+    const { kit, writes } = syncKit();
+    await openEntry(kit, "hist_1");
+    const [id] = addRects(kit, 1);
+    const count = writes.length;
+    kit.store.getState().moveLayer(id ?? "", 5, 0);
+    kit.store.getState().moveLayer(id ?? "", -5, 0);
+    kit.store.getState().moveLayer(id ?? "", 0, 0);
     expect(writes).toHaveLength(count + 2);
   });
 
