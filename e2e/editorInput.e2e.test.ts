@@ -120,7 +120,7 @@ describe("a slider drag", () => {
 });
 
 describe("keys in a text field", () => {
-  it("Ctrl+A, Ctrl+C and Ctrl+V in the inline text editor select, copy and paste its text, not the image", async () => {
+  it("Ctrl+A, Ctrl+C, Ctrl+V and Ctrl+Z in the inline text editor work on its text, not the image", async () => {
     await driver.findElement(By.css('.qf-floating-toolbar button[aria-label="Add text (T)"]')).click();
     await pointerGesture(driver, [{ x: 300, y: 200 }]);
     const editor = await waitFor(async () => (await driver.findElements(By.css(".qf-inline-text-editor")))[0], "the inline text editor");
@@ -140,7 +140,11 @@ describe("keys in a text field", () => {
     await press(Key.END);
     await press(Key.CONTROL, "v");
     await waitFor(async () => ((await editor.getAttribute("value")) === "hello quillhello quill" ? true : undefined), "the pasted text");
+
+    // Ctrl+Z stays with the field: the image's undo would take the new text layer away.
+    await press(Key.CONTROL, "z");
     expect(await driver.findElements(By.css(".qf-inline-text-editor"))).toHaveLength(1);
+    expect(await editor.getAttribute("value")).not.toBe("");
   });
 });
 
