@@ -8,6 +8,11 @@ const webkitBridgeRule = {
   message: "Only ui/services/bridge.ts talks to the WebKit message bridge; use the shell's typed services.",
 };
 
+const bridgeImportPattern = {
+  group: ["**/services/bridge", "./bridge"],
+  message: "Features reach the core through ui/services/coreChannel (typed by ui/services/commands), not the bridge.",
+};
+
 export default tseslint.config(
   { ignores: ["build/**", "node_modules/**", "ui/public/**", "**/*.config.ts", "eslint.config.js"] },
   js.configs.recommended,
@@ -22,7 +27,13 @@ export default tseslint.config(
       ...reactHooks.configs.recommended.rules,
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
       "no-restricted-syntax": ["error", webkitBridgeRule],
+      "no-restricted-imports": ["error", { patterns: [bridgeImportPattern] }],
     },
+  },
+  {
+    // The bridge's adapters: the channel the features use and the shell-wide services beside it.
+    files: ["ui/services/*.ts"],
+    rules: { "no-restricted-imports": "off" },
   },
   {
     files: ["ui/services/bridge.ts", "e2e/**/*.ts", "bench/**/*.ts"],
@@ -38,6 +49,7 @@ export default tseslint.config(
             { group: ["react", "react-dom", "react/*", "react-dom/*"], message: "The document model stays free of React." },
             { group: ["zustand", "zustand/*"], message: "The document model holds no store." },
             { group: ["**/view/**", "**/render/**", "**/store/**", "**/shell/**"], message: "The model depends on nothing above it." },
+            bridgeImportPattern,
           ],
         },
       ],

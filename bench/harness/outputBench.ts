@@ -16,7 +16,9 @@ import { createPageEditorDeps, editorStore } from "../../ui/editor/store/editorS
 import { EditorCanvas } from "../../ui/editor/view/EditorCanvas";
 import { createCaptureCopyFollower } from "../../ui/output/loadFollowers";
 import { createPageOutput } from "../../ui/output/pageOutput";
-import { invoke } from "../../ui/services/bridge";
+import { pageChannel } from "../../ui/services/coreChannel";
+
+const { invoke } = pageChannel;
 import { documentLayers, nextFrame } from "./benchDocument";
 
 interface CommandRecord {

@@ -2,7 +2,7 @@ import { failWith, ok, type Result } from "../services/result";
 import { decodeCoreError } from "../services/coreErrors";
 import { DEFAULT_CAPTURE_ENVIRONMENT, normalizeCaptureEnvironment, type CaptureEnvironment } from "./captureEnvironment";
 import { captureFailureMessage, PORTAL_BUSY_HINT, PORTAL_DENIED_HINT, SYSTEM_TOOL_HINT } from "./captureHints";
-import { pageChannel, type CoreChannel } from "./coreChannel";
+import { pageChannel, type CoreChannel } from "../services/coreChannel";
 
 export interface CaptureEnvironmentService {
   getCaptureEnvironment(): Promise<Result<CaptureEnvironment>>;

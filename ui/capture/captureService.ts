@@ -1,6 +1,6 @@
 import { fail, failWith, ok, type Result } from "../services/result";
 import { decodeCoreError } from "../services/coreErrors";
-import { pageChannel, type CoreChannel } from "./coreChannel";
+import { pageChannel, type CoreChannel } from "../services/coreChannel";
 import { PLACEHOLDER_PNG_BASE64 } from "./pngPayload";
 
 /** `VirtualDesktopBounds`: the rectangle around every monitor, in desktop pixels. */
@@ -39,7 +39,9 @@ function boundsFrom(reply: unknown): Result<VirtualDesktopBounds> {
 }
 
 export function createCaptureService(channel: CoreChannel): CaptureService {
-  async function capture(command: string, mapError: (error: unknown) => Result<string>): Promise<Result<string>> {
+  async function capture(
+    command: "capture_full" | "capture_via_system_ui",
+    mapError: (error: unknown) => Result<string>): Promise<Result<string>> {
     if (!channel.isDesktopShell()) return ok(PLACEHOLDER_PNG_BASE64);
     try {
       return payloadFrom(await channel.invoke(command));

@@ -2,7 +2,8 @@ import { failWith, ok, type Result } from "../services/result";
 import { decodeCoreError } from "../services/coreErrors";
 import { captureModeFor, capturePolicyFor, DEFAULT_CAPTURE_ENVIRONMENT, type CaptureEnvironment } from "./captureEnvironment";
 import type { CaptureService } from "./captureService";
-import type { CoreChannel } from "./coreChannel";
+import type { CoreChannel } from "../services/coreChannel";
+import type { WindowActionName } from "../services/commands";
 import { resolveOverlayGeometry, toLogicalGeometry, type GeometrySources, type ImageSize } from "./overlayGeometry";
 import { OVERLAY_LABEL, openOverlayWindow } from "./overlayWindow";
 import { toPngDataUrl } from "./pngPayload";
@@ -39,7 +40,7 @@ const SYSTEM_UI_HIDE_SETTLE_MS = 150;
 const WAYLAND_SHOW_SETTLE_MS = 100;
 const LEFTOVER_CLOSE_SETTLE_MS = 50;
 
-async function bestEffort(channel: CoreChannel, requests: readonly string[]): Promise<void> {
+async function bestEffort(channel: CoreChannel, requests: readonly WindowActionName[]): Promise<void> {
   for (const request of requests) {
     try {
       await channel.invoke(request, { label: "main" });
@@ -55,7 +56,7 @@ async function bestEffort(channel: CoreChannel, requests: readonly string[]): Pr
  */
 async function mainWindowShowing(channel: CoreChannel): Promise<boolean> {
   try {
-    return (await channel.invoke<unknown>("plugin:window|is_visible", { label: "main" })) !== false;
+    return (await channel.invoke("plugin:window|is_visible", { label: "main" })) !== false;
   } catch {
     return true;
   }
@@ -105,7 +106,7 @@ async function captureWithOverlay(deps: CaptureStartDeps, environment: CaptureEn
   }
   if (!policy.hideMainWindowBeforeCapture) await channel.invoke("plugin:window|hide", { label: "main" });
   const image = pendingSize(await channel.invoke("set_pending_capture", { pngBase64: shot.data }));
-  if ((await channel.invoke<boolean>("plugin:window|exists", { label: OVERLAY_LABEL })) === true) {
+  if ((await channel.invoke("plugin:window|exists", { label: OVERLAY_LABEL })) === true) {
     await channel.invoke("plugin:window|close", { label: OVERLAY_LABEL });
     await deps.sleep(LEFTOVER_CLOSE_SETTLE_MS);
   }

@@ -1,4 +1,5 @@
-import type { CoreChannel } from "./coreChannel";
+import type { CoreChannel } from "../services/coreChannel";
+import { fakeInvoke } from "../services/fakeInvoke";
 
 type Reply = (args: Record<string, unknown>) => unknown;
 
@@ -35,12 +36,12 @@ export function scriptedChannel(replies: Record<string, Reply> = {}, options: Sc
     argsOf: (cmd) => calls.find(([name]) => name === cmd)?.[1] as Record<string, unknown> | undefined,
     isDesktopShell: () => options.shell ?? true,
     currentWindowLabel: () => options.label ?? "main",
-    async invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+    invoke: fakeInvoke(async (cmd, args = {}) => {
       calls.push([cmd, args]);
       await Promise.resolve();
       const reply = replies[cmd];
-      return (reply === undefined ? null : reply(args)) as T;
-    },
+      return reply === undefined ? null : reply(args);
+    }),
     async emit(event, payload = null) {
       calls.push([`emit:${event}`, payload]);
       if (options.failingEvents?.includes(event)) throw new Error(`The event ${event} could not be sent`);

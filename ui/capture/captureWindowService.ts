@@ -11,7 +11,7 @@ import {
   type CaptureStartResult,
   type ClipboardWatcherControl,
 } from "./captureStart";
-import { pageChannel, type CoreChannel } from "./coreChannel";
+import { pageChannel, type CoreChannel } from "../services/coreChannel";
 import type { GeometrySources } from "./overlayGeometry";
 import * as handoff from "./overlayHandoff";
 import { currentShellMonitor, listShellMonitors } from "./shellMonitors";

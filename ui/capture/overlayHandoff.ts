@@ -2,7 +2,7 @@ import { fail, failWith, ok, type Result } from "../services/result";
 import type { CropService } from "../editor/render/cropService";
 import type { Bounds } from "../editor/model/bounds";
 import { decodeCoreError } from "../services/coreErrors";
-import type { CoreChannel } from "./coreChannel";
+import type { CoreChannel } from "../services/coreChannel";
 import { OVERLAY_LABEL } from "./overlayWindow";
 import { toPngDataUrl } from "./pngPayload";
 

@@ -1,6 +1,6 @@
 import { fail, failWith, ok, type Result } from "../services/result";
 import { decodeCoreError } from "../services/coreErrors";
-import type { CoreChannel } from "./coreChannel";
+import type { CoreChannel } from "../services/coreChannel";
 import type { OverlayGeometry, WindowRect } from "./overlayGeometry";
 import { TimeoutError, withTimeout } from "./timing";
 
@@ -88,7 +88,7 @@ export async function openOverlayWindow(
 ): Promise<Result<void>> {
   const created = await createWindow(channel, placement.logical);
   if (!created.ok) return created;
-  const exists = await channel.invoke<boolean>("plugin:window|exists", { label: OVERLAY_LABEL });
+  const exists = await channel.invoke("plugin:window|exists", { label: OVERLAY_LABEL });
   if (exists !== true) return fail("Capture overlay window was not created");
   await placeAndShow(channel, placement, sleep);
   return ok(undefined);

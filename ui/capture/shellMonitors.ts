@@ -1,4 +1,4 @@
-import type { CoreChannel } from "./coreChannel";
+import type { CoreChannel } from "../services/coreChannel";
 
 /** A monitor as the shell reports it: position and size in physical pixels. */
 export interface ShellMonitor {

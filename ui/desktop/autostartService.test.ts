@@ -1,3 +1,4 @@
+import { fakeInvoke } from "../services/fakeInvoke";
 import { createAutostartService } from "./autostartService";
 
 function service(reply: (command: string) => unknown, available = true) {
@@ -6,10 +7,10 @@ function service(reply: (command: string) => unknown, available = true) {
     calls,
     autostart: createAutostartService({
       isAvailable: () => available,
-      invoke: async <T,>(command: string) => {
+      invoke: fakeInvoke((command) => {
         calls.push(command);
-        return reply(command) as T;
-      },
+        return reply(command);
+      }),
     }),
   };
 }

@@ -1,12 +1,13 @@
 import { fail, ok, type Result } from "../services/result";
-import { invoke, isDesktopShell } from "../services/bridge";
+import type { Invoke } from "../services/commands";
+import { pageChannel } from "../services/coreChannel";
 
 export interface AutostartShell {
   isAvailable(): boolean;
-  invoke<T>(command: string): Promise<T>;
+  invoke: Invoke;
 }
 
-const desktopShell: AutostartShell = { isAvailable: isDesktopShell, invoke: (command) => invoke(command) };
+const desktopShell: AutostartShell = { isAvailable: pageChannel.isDesktopShell, invoke: pageChannel.invoke };
 
 function messageOf(error: unknown, fallback: string): string {
   if (typeof error === "string" && error !== "") return error;
@@ -22,7 +23,7 @@ export function createAutostartService(shell: AutostartShell = desktopShell) {
     async getStatus(): Promise<Result<boolean>> {
       if (!shell.isAvailable()) return ok(false);
       try {
-        return ok((await shell.invoke<boolean>("plugin:autostart|is_enabled")) === true);
+        return ok((await shell.invoke("plugin:autostart|is_enabled")) === true);
       } catch (error) {
         return fail(messageOf(error, "Failed to read autostart status"));
       }

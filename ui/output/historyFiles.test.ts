@@ -1,13 +1,14 @@
+import { fakeInvoke } from "../services/fakeInvoke";
 import { createHistoryFiles, type HistoryFilesShell } from "./historyFiles";
 
 function shellWith(reply: (command: string, args?: Record<string, unknown>) => unknown, available = true) {
   const calls: [string, Record<string, unknown> | undefined][] = [];
   const shell: HistoryFilesShell = {
     isAvailable: () => available,
-    invoke: async <T,>(command: string, args?: Record<string, unknown>) => {
+    invoke: fakeInvoke((command, args) => {
       calls.push([command, args]);
-      return reply(command, args) as T;
-    },
+      return reply(command, args);
+    }),
   };
   return { files: createHistoryFiles(shell), calls };
 }

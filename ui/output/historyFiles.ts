@@ -1,10 +1,11 @@
 import { fail, failWith, ok, type Result } from "../services/result";
+import type { Invoke } from "../services/commands";
 import { decodeCoreError } from "../services/coreErrors";
 
 /** The core commands behind the history files, and whether the shell is there to run them. */
 export interface HistoryFilesShell {
   isAvailable(): boolean;
-  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
+  invoke: Invoke;
 }
 
 /** The raw text of a failed call (not parsed), or the fallback. */
@@ -16,10 +17,13 @@ function rawMessage(error: unknown, fallback: string): string {
 
 /** The unedited screenshots in the history folder, reached through the core. */
 export function createHistoryFiles(shell: HistoryFilesShell) {
-  async function folderCommand(command: string, fallback: string): Promise<Result<string | null>> {
+  async function folderCommand(
+    command: "get_history_dir_path" | "open_history_folder",
+    fallback: string,
+  ): Promise<Result<string | null>> {
     if (!shell.isAvailable()) return fail("errors.history_folder_is_only_available_in_the_desktop");
     try {
-      return ok(await shell.invoke<string | null>(command));
+      return ok(await shell.invoke(command));
     } catch (error) {
       return fail(rawMessage(error, fallback));
     }
@@ -33,7 +37,7 @@ export function createHistoryFiles(shell: HistoryFilesShell) {
       const comma = dataUrl.indexOf(",");
       if (comma < 0) return fail("errors.invalid_image_data");
       try {
-        const filePath = await shell.invoke<string>("save_history_screenshot", { pngBase64: dataUrl.slice(comma + 1) });
+        const filePath = await shell.invoke("save_history_screenshot", { pngBase64: dataUrl.slice(comma + 1) });
         return ok({ filePath });
       } catch (error) {
         return failWith(decodeCoreError(error, "Failed to save screenshot"));
@@ -44,7 +48,7 @@ export function createHistoryFiles(shell: HistoryFilesShell) {
     async loadOriginalScreenshot(path: string | null, fallbackDataUrl: string | null): Promise<Result<string>> {
       if (path !== null && path !== "" && shell.isAvailable()) {
         try {
-          return ok(`data:image/png;base64,${await shell.invoke<string>("load_history_screenshot", { path })}`);
+          return ok(`data:image/png;base64,${await shell.invoke("load_history_screenshot", { path })}`);
         } catch (error) {
           return failWith(decodeCoreError(error, "Failed to load screenshot"));
         }

@@ -1,4 +1,6 @@
-import { invoke, isDesktopShell } from "../services/bridge";
+import { pageChannel } from "../services/coreChannel";
+
+const { invoke } = pageChannel;
 
 export interface SaveDialogFilter {
   readonly name: string;
@@ -34,24 +36,24 @@ export interface OutputShell {
 }
 
 export const desktopOutputShell: OutputShell = {
-  isAvailable: isDesktopShell,
+  isAvailable: pageChannel.isDesktopShell,
   writeClipboardText: async (text) => {
     await invoke("plugin:clipboard-manager|write_text", { text });
   },
   writeClipboardImage: async (rid) => {
     await invoke("plugin:clipboard-manager|write_image", { image: rid });
   },
-  readClipboardImage: async () => (await invoke<number | null>("plugin:clipboard-manager|read_image")) ?? null,
+  readClipboardImage: async () => (await invoke("plugin:clipboard-manager|read_image")) ?? null,
   clearClipboard: async () => {
     await invoke("plugin:clipboard-manager|clear");
   },
-  imageFromBytes: (base64) => invoke<number>("plugin:image|from_bytes", { bytes: base64 }),
-  imageSize: (rid) => invoke<{ width: number; height: number }>("plugin:image|size", { rid }),
-  imageRgba: (rid) => invoke<string>("plugin:image|rgba", { rid }),
+  imageFromBytes: (base64) => invoke("plugin:image|from_bytes", { bytes: base64 }),
+  imageSize: (rid) => invoke("plugin:image|size", { rid }),
+  imageRgba: (rid) => invoke("plugin:image|rgba", { rid }),
   dropImage: async (rid) => {
     await invoke("plugin:image|drop", { rid });
   },
-  showSaveDialog: async (options) => (await invoke<string | null>("plugin:dialog|save", { options })) ?? null,
+  showSaveDialog: async (options) => (await invoke("plugin:dialog|save", { options })) ?? null,
   savePngFile: async (path, pngBase64) => {
     await invoke("save_png_file", { path, pngBase64 });
   },

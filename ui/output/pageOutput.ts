@@ -1,7 +1,7 @@
 // The page's output services, built once over the real shell, storage and browser facilities.
 import type { KeyValueStorage } from "../editor/model/keyValueStorage";
 import type { OutputPort } from "../editor/store/ports";
-import { invoke } from "../services/bridge";
+import { pageChannel } from "../services/coreChannel";
 import { ephemeralClipboardClearer } from "./clipboardClearer";
 import { browserClipboard, createClipboardService } from "./clipboardService";
 import { copyImageWithClearer, type OwnClipboardWatcher } from "./copyFlow";
@@ -20,7 +20,7 @@ export const pageClipboard = createClipboardService({
 
 export const pageSaveService = createSaveService({ shell: desktopOutputShell, download: browserDownload });
 
-export const pageHistoryFiles = createHistoryFiles({ isAvailable: desktopOutputShell.isAvailable, invoke });
+export const pageHistoryFiles = createHistoryFiles({ isAvailable: desktopOutputShell.isAvailable, invoke: pageChannel.invoke });
 
 export function createPageHistoryStore(storage: KeyValueStorage) {
   return createHistoryStore({ storage, makeThumbnail: makeHistoryThumbnail });

@@ -7,6 +7,8 @@
  * `window.__quillframeEvent`, which the core calls with the event name and payload.
  */
 
+import type { CommandResult, Invoke } from "./commands";
+
 export type EventHandler<T = unknown> = (payload: T) => void;
 export type UnlistenFn = () => void;
 
@@ -42,12 +44,14 @@ export function currentWindowLabel(): string {
 }
 
 /** Sends one command (or `plugin:family|name` service call) to the core. */
-export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export const invoke: Invoke = async (cmd, ...args) => {
   const bridge = handle();
   const token = globals().__QUILLFRAME_BRIDGE__?.token;
   if (bridge === undefined || token === undefined) throw new Error(SHELL_UNAVAILABLE);
-  return (await bridge.postMessage({ token, label: currentWindowLabel(), cmd, args })) as T;
-}
+  const reply = await bridge.postMessage({ token, label: currentWindowLabel(), cmd, args: args[0] ?? {} });
+  // The reply's shape is the core's side of the contract in ./commands.
+  return reply as CommandResult<typeof cmd>;
+};
 
 const listeners = new Map<string, Set<EventHandler>>();
 

@@ -28,7 +28,7 @@ export function trayLabels(): TrayLabelPayload {
 export async function syncTrayLabels(): Promise<void> {
   if (!isDesktopShell()) return;
   try {
-    await invoke<null>("update_tray_labels", { labels: trayLabels() });
+    await invoke("update_tray_labels", { labels: trayLabels() });
   } catch {
     // see above
   }

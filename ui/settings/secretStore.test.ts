@@ -1,9 +1,10 @@
-import { invoke, isDesktopShell } from "../services/bridge";
+import { pageChannel } from "../services/coreChannel";
 import { desktopSecretStore } from "./secretStore";
 
-vi.mock("../services/bridge", () => ({ invoke: vi.fn(), isDesktopShell: vi.fn() }));
+vi.mock("../services/coreChannel", () => ({ pageChannel: { invoke: vi.fn(), isDesktopShell: vi.fn() } }));
 
-const invokeMock = vi.mocked(invoke);
+const invokeMock = vi.mocked(pageChannel.invoke);
+const isDesktopShell = pageChannel.isDesktopShell;
 
 describe("desktopSecretStore", () => {
   beforeEach(() => {

@@ -4,7 +4,7 @@
  * the core files them under the attribute "quillframe.settings" with that path.
  */
 
-import { invoke, isDesktopShell } from "../services/bridge";
+import { pageChannel } from "../services/coreChannel";
 
 export interface SecretStore {
   /** The stored secret, or null when there is no entry. */
@@ -16,17 +16,17 @@ export interface SecretStore {
 
 const shellSecretStore: SecretStore = {
   async get(key) {
-    return invoke<string | null>("plugin:secrets|get", { key });
+    return pageChannel.invoke("plugin:secrets|get", { key });
   },
   async set(key, value) {
-    await invoke<null>("plugin:secrets|set", { key, value });
+    await pageChannel.invoke("plugin:secrets|set", { key, value });
   },
   async delete(key) {
-    await invoke<null>("plugin:secrets|delete", { key });
+    await pageChannel.invoke("plugin:secrets|delete", { key });
   },
 };
 
 /** The secret store of the desktop shell, or null in a plain browser where there is none. */
 export function desktopSecretStore(): SecretStore | null {
-  return isDesktopShell() ? shellSecretStore : null;
+  return pageChannel.isDesktopShell() ? shellSecretStore : null;
 }

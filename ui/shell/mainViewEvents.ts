@@ -1,4 +1,6 @@
-import { listen, type UnlistenFn } from "../services/bridge";
+import { pageChannel, type UnlistenFn } from "../services/coreChannel";
+
+const { listen } = pageChannel;
 
 export interface MainViewEventHandlers {
   /** Absent until interactive capture is available; the event is then not subscribed. */

@@ -1,5 +1,7 @@
 import { createTestKit, fakeImage } from "../editor/store/editorStoreTestKit";
-import { emit } from "../services/bridge";
+import { pageChannel } from "../services/coreChannel";
+
+const { emit } = pageChannel;
 import { startMainView } from "./mainViewStartup";
 
 async function settle(): Promise<void> {

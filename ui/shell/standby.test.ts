@@ -1,3 +1,4 @@
+import { fakeInvoke } from "../services/fakeInvoke";
 import { awaitActivation, isStandbyPage } from "./standby";
 
 describe("isStandbyPage", () => {
@@ -18,7 +19,7 @@ describe("awaitActivation", () => {
     let answer: (value: unknown) => void = () => undefined;
     const invoke = vi.fn(() => new Promise((resolve) => (answer = resolve)));
     let started = false;
-    const waiting = awaitActivation({ invoke, isDesktopShell: () => true }).then(() => (started = true));
+    const waiting = awaitActivation({ invoke: fakeInvoke(invoke), isDesktopShell: () => true }).then(() => (started = true));
     await Promise.resolve();
     expect(invoke).toHaveBeenCalledWith("plugin:window|await_activation");
     expect(started).toBe(false);
@@ -29,11 +30,11 @@ describe("awaitActivation", () => {
 
   it("starts at once outside the shell, and when the shell cannot be asked", async () => {
     const outside = vi.fn();
-    await awaitActivation({ invoke: outside, isDesktopShell: () => false });
+    await awaitActivation({ invoke: fakeInvoke(outside), isDesktopShell: () => false });
     expect(outside).not.toHaveBeenCalled();
 
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    await expect(awaitActivation({ invoke: () => Promise.reject(new Error("bridge gone")), isDesktopShell: () => true })).resolves.toBeUndefined();
+    await expect(awaitActivation({ invoke: fakeInvoke(() => Promise.reject(new Error("bridge gone"))), isDesktopShell: () => true })).resolves.toBeUndefined();
     expect(errors).toHaveBeenCalled();
     errors.mockRestore();
   });

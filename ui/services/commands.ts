@@ -1,0 +1,202 @@
+/**
+ * Every command and service the core registers, with the arguments it reads and the reply it
+ * sends. `invoke` takes its types from here, so a misspelt name, a missing argument or a reply
+ * read as the wrong shape is a compile error. A core test compares these names with the ones the
+ * core registers; a command added on one side only fails it.
+ */
+
+/** A rectangle in desktop pixels. */
+export interface WireRect {
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  readonly height: number;
+}
+
+/** One monitor as the capture commands report it (physical pixels). */
+export interface WireCaptureMonitor extends WireRect {
+  readonly id: number;
+  readonly name: string;
+  readonly isPrimary: boolean;
+  readonly scaleFactor: number;
+}
+
+/** One monitor as the window services report it (physical pixels). */
+export interface WireWindowMonitor extends WireRect {
+  readonly name: string;
+  readonly isPrimary: boolean;
+  readonly scaleFactor: number;
+}
+
+/** The capture held for the region overlay. */
+export interface WirePendingCapture {
+  readonly pngBase64: string;
+  readonly width: number;
+  readonly height: number;
+}
+
+export interface WireSize {
+  readonly width: number;
+  readonly height: number;
+}
+
+export interface WireCaptureEnvironment {
+  readonly os: string;
+  readonly isWayland: boolean;
+  readonly screenRecording: string;
+  readonly desktop: string;
+  readonly screenshotPortal: string;
+  readonly trayMayBeInvisible: boolean;
+}
+
+export interface WireWindowOptions {
+  readonly label: string;
+  readonly url?: string;
+  readonly title?: string;
+  readonly x?: number;
+  readonly y?: number;
+  readonly width?: number;
+  readonly height?: number;
+  readonly resizable?: boolean;
+  readonly decorations?: boolean;
+  readonly alwaysOnTop?: boolean;
+  readonly skipTaskbar?: boolean;
+  readonly fullscreen?: boolean;
+  readonly visible?: boolean;
+  readonly focus?: boolean;
+  readonly center?: boolean;
+  readonly transparent?: boolean;
+}
+
+export interface WireDialogFilter {
+  readonly name: string;
+  readonly extensions: readonly string[];
+}
+
+export interface WireDialogOptions {
+  readonly title?: string;
+  readonly defaultPath?: string;
+  readonly filters?: readonly WireDialogFilter[];
+  readonly multiple?: boolean;
+  readonly directory?: boolean;
+}
+
+export interface WireTrayLabels {
+  readonly show: string;
+  readonly capture: string;
+  readonly captureDelay: string;
+  readonly quit: string;
+}
+
+/** A window service acts on the window named by `label`, or on the caller's own window. */
+interface OnWindow {
+  readonly label?: string;
+}
+
+type NoArgs = Record<string, never>;
+
+interface Command<Args, Reply> {
+  readonly args: Args;
+  readonly result: Reply;
+}
+
+type WindowAction = Command<OnWindow, null>;
+type WindowFlag = Command<OnWindow & { readonly value: boolean }, null>;
+type WindowPair<A extends string, B extends string> = Command<
+  OnWindow & { readonly [key in A | B]: number } & { readonly physical?: boolean },
+  null
+>;
+
+export interface CoreCommands {
+  capture_full: Command<NoArgs, string>;
+  capture_region: Command<{ readonly bounds: WireRect }, string>;
+  capture_via_system_ui: Command<NoArgs, string>;
+  list_monitors: Command<NoArgs, WireCaptureMonitor[]>;
+  get_virtual_desktop_bounds: Command<NoArgs, WireRect>;
+  get_capture_environment: Command<NoArgs, WireCaptureEnvironment>;
+  open_screen_recording_settings: Command<NoArgs, null>;
+  set_windows_print_override: Command<{ readonly enabled: boolean }, null>;
+
+  set_pending_capture: Command<{ readonly pngBase64: string }, WireSize>;
+  get_pending_capture: Command<NoArgs, WirePendingCapture | null>;
+  clear_pending_capture: Command<NoArgs, null>;
+
+  save_png_file: Command<{ readonly path: string; readonly pngBase64: string }, null>;
+  save_history_screenshot: Command<{ readonly pngBase64: string }, string>;
+  load_history_screenshot: Command<{ readonly path: string }, string>;
+  delete_history_screenshot: Command<{ readonly path: string }, null>;
+  get_history_dir_path: Command<NoArgs, string>;
+  open_history_folder: Command<NoArgs, null>;
+
+  update_tray_labels: Command<{ readonly labels: WireTrayLabels }, null>;
+  quit_app: Command<NoArgs, null>;
+
+  "plugin:window|create": Command<WireWindowOptions, null>;
+  "plugin:window|exists": Command<{ readonly label: string }, boolean>;
+  "plugin:window|current_label": Command<NoArgs, string>;
+  "plugin:window|await_activation": Command<NoArgs, boolean>;
+  "plugin:window|show": WindowAction;
+  "plugin:window|hide": WindowAction;
+  "plugin:window|minimize": WindowAction;
+  "plugin:window|unminimize": WindowAction;
+  "plugin:window|maximize": WindowAction;
+  "plugin:window|set_focus": WindowAction;
+  "plugin:window|close": WindowAction;
+  "plugin:window|destroy": WindowAction;
+  "plugin:window|is_visible": Command<OnWindow, boolean>;
+  "plugin:window|set_size": WindowPair<"width", "height">;
+  "plugin:window|set_position": WindowPair<"x", "y">;
+  "plugin:window|inner_size": Command<OnWindow, WireSize & { readonly scaleFactor: number }>;
+  "plugin:window|outer_position": Command<OnWindow, { readonly x: number; readonly y: number; readonly scaleFactor: number }>;
+  "plugin:window|scale_factor": Command<OnWindow, number>;
+  "plugin:window|set_fullscreen": WindowFlag;
+  "plugin:window|set_always_on_top": WindowFlag;
+  "plugin:window|set_decorations": WindowFlag;
+  "plugin:window|set_skip_taskbar": WindowFlag;
+  "plugin:window|available_monitors": Command<NoArgs, WireWindowMonitor[]>;
+  "plugin:window|current_monitor": Command<OnWindow, WireWindowMonitor | null>;
+
+  "plugin:opener|open_url": Command<{ readonly url: string }, null>;
+  "plugin:opener|open_path": Command<{ readonly path: string }, null>;
+
+  "plugin:image|from_bytes": Command<{ readonly bytes: string }, number>;
+  "plugin:image|size": Command<{ readonly rid: number }, WireSize>;
+  "plugin:image|rgba": Command<{ readonly rid: number }, string>;
+  "plugin:image|drop": Command<{ readonly rid: number }, null>;
+
+  "plugin:clipboard-manager|write_text": Command<{ readonly text: string; readonly label?: string }, null>;
+  "plugin:clipboard-manager|write_image": Command<{ readonly image: number }, null>;
+  "plugin:clipboard-manager|read_image": Command<NoArgs, number | null>;
+  "plugin:clipboard-manager|clear": Command<NoArgs, null>;
+
+  "plugin:dialog|save": Command<{ readonly options?: WireDialogOptions }, string | null>;
+  "plugin:dialog|open": Command<{ readonly options?: WireDialogOptions }, string | string[] | null>;
+
+  "plugin:event|emit": Command<{ readonly event: string; readonly payload?: unknown }, null>;
+
+  "plugin:process|exit": Command<{ readonly code?: number }, null>;
+  "plugin:process|restart": Command<NoArgs, null>;
+  "plugin:path|app_data_dir": Command<NoArgs, string>;
+
+  "plugin:secrets|get": Command<{ readonly key: string }, string | null>;
+  "plugin:secrets|set": Command<{ readonly key: string; readonly value: string }, null>;
+  "plugin:secrets|delete": Command<{ readonly key: string }, null>;
+
+  "plugin:autostart|is_enabled": Command<NoArgs, boolean>;
+  "plugin:autostart|enable": Command<NoArgs, null>;
+  "plugin:autostart|disable": Command<NoArgs, null>;
+}
+
+export type CommandName = keyof CoreCommands;
+
+/** The window services that take only the window's label and answer nothing. */
+export type WindowActionName = { [K in CommandName]: CoreCommands[K] extends WindowAction ? K : never }[CommandName];
+export type CommandArgs<K extends CommandName> = CoreCommands[K]["args"];
+export type CommandResult<K extends CommandName> = CoreCommands[K]["result"];
+
+/** The arguments as `invoke` takes them: optional when the command needs none. */
+export type InvokeArgs<K extends CommandName> =
+  Record<never, never> extends CommandArgs<K> ? [args?: CommandArgs<K>] : [args: CommandArgs<K>];
+
+/** Sends one command to the core and resolves with its reply, or rejects with the core's error text. */
+export type Invoke = <K extends CommandName>(cmd: K, ...args: InvokeArgs<K>) => Promise<CommandResult<K>>;
