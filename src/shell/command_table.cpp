@@ -1,6 +1,9 @@
 #include "shell/command_table.h"
 
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace quillframe {
@@ -24,6 +27,38 @@ const char* json_kind(const Json& value) {
         default:
             return "an integer";
     }
+}
+
+/// The reply text for a handler that threw instead of returning an error.
+Error thrown_error(std::string_view command, std::exception_ptr thrown) {
+    const std::string prefix = "Command `" + std::string(command) + "` failed: ";
+    try {
+        std::rethrow_exception(std::move(thrown));
+    } catch (const std::bad_alloc&) {
+        return fail(prefix + "out of memory");
+    } catch (const std::exception& error) {
+        return fail(prefix + error.what());
+    } catch (...) {
+        return fail(prefix + "an unexpected error");
+    }
+}
+
+/// Runs a synchronous handler; whatever it throws becomes the command's error.
+Result<Json> run_guarded(const SyncHandler& handler, const CommandCall& call) noexcept {
+    try {
+        return handler(call);
+    } catch (...) {
+        return thrown_error(call.command, std::current_exception());
+    }
+}
+
+/// Passes on the first reply only, so a handler that replied and then threw still replies once.
+Reply once(Reply reply) {
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    auto target = std::make_shared<Reply>(std::move(reply));
+    return [sent, target](Result<Json> outcome) {
+        if (!sent->exchange(true)) (*target)(std::move(outcome));
+    };
 }
 
 }  // namespace
@@ -52,7 +87,7 @@ Error CommandCall::type_error(std::string_view key, const char* expected, const 
 
 void CommandTable::add_main(std::string name, SyncHandler handler) {
     handlers_[std::move(name)] = [handler = std::move(handler)](const CommandCall& call, const Reply& reply) {
-        reply(handler(call));
+        reply(run_guarded(handler, call));
     };
 }
 
@@ -60,14 +95,21 @@ void CommandTable::add_worker(std::string name, SyncHandler handler) {
     handlers_[std::move(name)] = [this, handler = std::move(handler)](const CommandCall& call, Reply reply) {
         auto shared_reply = std::make_shared<Reply>(std::move(reply));
         scheduler_.run_on_worker([this, handler, call, shared_reply] {
-            auto outcome = std::make_shared<Result<Json>>(handler(call));
+            auto outcome = std::make_shared<Result<Json>>(run_guarded(handler, call));
             scheduler_.run_on_main([shared_reply, outcome] { (*shared_reply)(std::move(*outcome)); });
         });
     };
 }
 
 void CommandTable::add_async(std::string name, AsyncHandler handler) {
-    handlers_[std::move(name)] = std::move(handler);
+    handlers_[std::move(name)] = [handler = std::move(handler)](const CommandCall& call, Reply reply) {
+        Reply reply_once = once(std::move(reply));
+        try {
+            handler(call, reply_once);
+        } catch (...) {
+            reply_once(thrown_error(call.command, std::current_exception()));
+        }
+    };
 }
 
 bool CommandTable::contains(std::string_view name) const {

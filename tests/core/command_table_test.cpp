@@ -8,7 +8,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,61 @@ TEST_F(CommandTableTest, AWorkerCommandsErrorReachesTheReplyUnchanged) {
     ASSERT_EQ(replies_.received.size(), 1u);
     ASSERT_FALSE(replies_.received[0].ok());
     EXPECT_EQ(replies_.received[0].error(), "system_screenshot_unavailable");
+}
+
+TEST_F(CommandTableTest, WhatAHandlerThrowsBecomesOneErrorReplyUnderEveryWrapper) {
+    const struct {
+        const char* what;
+        std::function<void()> throws;
+        const char* text;
+    } failures[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "out of memory"},
+        {"JSON type error", [] { (void)Json("text").get<int>(); }, "type must be number, but is string"},
+        {"number parse", [] { (void)std::stoul("twelve"); }, "stoul"},
+        {"not an exception", [] { throw 42; }, "an unexpected error"},
+    };
+    enum class Wrapper { Main, Worker, Async };
+    for (const auto& failure : failures) {
+        for (const Wrapper wrapper : {Wrapper::Main, Wrapper::Worker, Wrapper::Async}) {
+            SCOPED_TRACE(failure.what + std::string(" under wrapper ") + std::to_string(static_cast<int>(wrapper)));
+            RecordingScheduler scheduler;
+            CommandTable table(scheduler);
+            auto throwing = [&failure](const CommandCall&) -> Result<Json> {
+                failure.throws();
+                return Json(nullptr);
+            };
+            if (wrapper == Wrapper::Main) table.add_main("load_history_screenshot", throwing);
+            if (wrapper == Wrapper::Worker) table.add_worker("load_history_screenshot", throwing);
+            if (wrapper == Wrapper::Async) {
+                table.add_async("load_history_screenshot",
+                                [throwing](const CommandCall& call, const Reply&) { (void)throwing(call); });
+            }
+            Replies replies;
+
+            table.dispatch(call_of("load_history_screenshot"), replies.sink(scheduler));
+            scheduler.run_workers();
+            scheduler.run_main();
+
+            ASSERT_EQ(replies.received.size(), 1u);
+            ASSERT_FALSE(replies.received[0].ok());
+            EXPECT_NE(replies.received[0].error().find("Command `load_history_screenshot` failed: "), std::string::npos)
+                << replies.received[0].error();
+            EXPECT_NE(replies.received[0].error().find(failure.text), std::string::npos) << replies.received[0].error();
+            EXPECT_EQ(replies.phases[0], wrapper == Wrapper::Worker ? "main" : "dispatch");
+        }
+    }
+}
+
+TEST_F(CommandTableTest, AnAsyncHandlerThatRepliesAndThenThrowsRepliesOnce) {
+    table_.add_async("open_history_folder", [](const CommandCall&, const Reply& reply) {
+        reply(Json(nullptr));
+        throw std::runtime_error("late failure");
+    });
+
+    table_.dispatch(call_of("open_history_folder"), replies_.sink(scheduler_));
+
+    ASSERT_EQ(replies_.received.size(), 1u);
+    EXPECT_TRUE(replies_.received[0].ok());
 }
 
 TEST_F(CommandTableTest, RegisteredPlatformCommandsAnswerThroughTheReply) {
