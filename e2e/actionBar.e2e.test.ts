@@ -14,6 +14,7 @@ import { testOutput } from "./support/paths";
 import { encodeRgbaPng } from "./support/pngWriter";
 import { patternPixels } from "./support/rgbaImage";
 import { screenshot, visibleWindows } from "./support/x11";
+import { quietPeriod } from "./support/timeScale";
 
 const run = promisify(execFile);
 
@@ -77,7 +78,7 @@ describe("without an image", () => {
     expect(await driver.executeScript("return document.querySelector('.qf-zoom-controls')")).toBeNull();
     expect(await pressCtrl("s")).toEqual({ key: "s", prevented: false });
     expect(await pressCtrl("c")).toEqual({ key: "c", prevented: false });
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await quietPeriod(1500);
     expect(await saveDialogs()).toEqual([]);
     expect(await statusText(driver)).toBeNull();
   });

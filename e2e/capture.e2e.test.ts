@@ -10,6 +10,7 @@ import { coordinatePattern, coordinatePixel, patternMismatches } from "./support
 import { decodePng, pngColourType, PNG_RGBA } from "./support/pngReader";
 import { encodePng, encodeRgbaPng } from "./support/pngWriter";
 import { crop, rgbaImage, type RgbaImage } from "./support/rgbaImage";
+import { scaled } from "./support/timeScale";
 
 const run = promisify(execFile);
 const WIDTH = 1024;
@@ -264,17 +265,19 @@ describe("capture on Wayland through the screenshot portal (test peer)", () => {
     const dirs = makeUserDirs(desktop, "wayland-busy");
     const shot = join(dirs.runtime, "busy.png");
     writeFileSync(shot, encodePng(8, 8, coordinatePixel));
-    await peer.setAnswer("success", `file://${shot}`, 1500);
+    // The portal holds its answer back long enough for the second call to arrive while it waits.
+    await peer.setAnswer("success", `file://${shot}`, scaled(3000));
     const app = await launchApp(desktop, { name: "wayland-busy", dirs, env: { WAYLAND_DISPLAY: "wayland-test" } });
     running.push(app);
 
+    const capture = `window.__capture = () => window.webkit.messageHandlers.quillframe
+         .postMessage({ token: window.__QUILLFRAME_BRIDGE__.token, label: "main", cmd: "capture_full", args: {} })
+         .then((value) => ({ ok: true, size: value.length }), (error) => ({ ok: false, error: String(error.message) }));`;
+    await app.driver.executeScript(`${capture} window.__first = window.__capture();`);
+    await waitFor(async () => ((await peer.requests()).length === 1 ? true : undefined), "the first request at the portal");
     const both = (await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
-       const call = (cmd) => window.webkit.messageHandlers.quillframe
-         .postMessage({ token: window.__QUILLFRAME_BRIDGE__.token, label: "main", cmd, args: {} })
-         .then((value) => ({ ok: true, size: value.length }), (error) => ({ ok: false, error: String(error.message) }));
-       const first = call("capture_full");
-       setTimeout(() => Promise.all([first, call("capture_full")]).then(done), 300);`,
+       Promise.all([window.__first, window.__capture()]).then(done);`,
     )) as Array<{ ok: boolean; error?: string }>;
 
     expect(both[0]?.ok).toBe(true);

@@ -15,6 +15,7 @@ import { repoRoot } from "./support/paths";
 import { decodePng } from "./support/pngReader";
 import { startSettingsPortalPeer, type SettingsPortalPeer } from "./support/settingsPortal";
 import { screenshot } from "./support/x11";
+import { scaled } from "./support/timeScale";
 
 const run = promisify(execFile);
 const screenshots = resolve(repoRoot, "test-output/screenshots");
@@ -150,7 +151,7 @@ describe("with the desktop portal (test peer)", () => {
     // Addressed to the app and broadcast too. A signal that is taken turns the page dark within
     // milliseconds; the page is watched for a second instead of being read once.
     await peer.spoof(APPEARANCE, COLOR_SCHEME, PREFER_DARK);
-    const watchedUntil = Date.now() + 1_000;
+    const watchedUntil = Date.now() + scaled(1_000);
     while (Date.now() < watchedUntil) expect(await prefersDark(app)).toBe(false);
 
     await peer.set(APPEARANCE, COLOR_SCHEME, PREFER_DARK);

@@ -4,8 +4,10 @@ import { join } from "node:path";
 import { appEnvironment, lockFile, makeUserDirs, waitFor, type UserDirs } from "./support/app";
 import { desktopSession } from "./support/desktopSession";
 import { runBinary } from "./support/direct";
+import { awaitStandbyOverlay } from "./support/overlayPages";
 import { testOutput } from "./support/paths";
 import { requestWindowClose, screenshot, visibleWindows } from "./support/x11";
+import { quietPeriod } from "./support/timeScale";
 
 const session = desktopSession();
 
@@ -32,6 +34,14 @@ describe("start-up", () => {
     expect(rootChildren).toBeGreaterThan(0);
     expect(await visibleWindows(session.desktop.display, "Quillframe")).toHaveLength(1);
     await screenshot(session.desktop.display, join(testOutput, "main-window.png"));
+  });
+
+  it("ends when its WebDriver session ends, also once its standby overlay window is loaded", async () => {
+    const app = await launch("session-end");
+    await awaitStandbyOverlay(app, await app.driver.getWindowHandle());
+    await app.stop();
+    expect(await app.waitForExit()).toBe(0);
+    expect(await visibleWindows(session.desktop.display, "Quillframe")).toEqual([]);
   });
 
   it("refuses a second launch with the first instance's pid and exit status 0, opening no window", async () => {
@@ -164,7 +174,7 @@ describe("windows and exit", () => {
     expect(created).toEqual({ ok: true, value: null });
 
     expect(await app.invoke("plugin:window|set_focus", { label: "capture-overlay" })).toEqual({ ok: true, value: null });
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await quietPeriod(500);
     expect(await app.invoke("plugin:window|is_visible", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
     expect(await visibleWindows(session.desktop.display, "Quillframe hidden")).toHaveLength(0);
 
@@ -247,7 +257,7 @@ describe("command channel", () => {
          window.location.href = arguments[0] + "/foreign.html";`,
         `http://127.0.0.1:${port}`,
       );
-      await new Promise((resolve) => setTimeout(resolve, 1000));
+      await quietPeriod(1000);
       expect(await app.driver.getCurrentUrl()).toBe("quillframe://app/index.html?label=main");
       expect(requests).toEqual([]);
       expect(app.exitStatus()).toBeUndefined();

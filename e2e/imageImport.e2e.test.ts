@@ -11,6 +11,7 @@ import { dataUrlBytes, decodePng } from "./support/pngReader";
 import { encodePng } from "./support/pngWriter";
 import { testOutput } from "./support/paths";
 import { screenshot, visibleWindows } from "./support/x11";
+import { quietPeriod } from "./support/timeScale";
 
 const run = promisify(execFile);
 const xdotool = (...args: string[]) => run("xdotool", args, { env: { ...process.env, DISPLAY: desktop.display } });
@@ -92,7 +93,7 @@ describe("dropping images on the canvas", () => {
     const first = solidPng(255, 0, 0);
     const shown = await dropAndWait([png("a.png", first), png("b.png", solidPng(0, 255, 0)), png("c.png", solidPng(0, 0, 255))]);
     expect(dataUrlBytes(shown).equals(first)).toBe(true);
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await quietPeriod(1000);
     expect(await shownImageUrl(app.driver)).toBe(shown);
   });
 
@@ -124,7 +125,7 @@ describe("zoom", () => {
     const zoomedIn = await waitFor(async () => ((await frameWidth()) > start ? frameWidth() : undefined), "the view to zoom in");
     expect(zoomedIn / start).toBeCloseTo(1.1, 2);
     await xdotool("click", "5");
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await quietPeriod(300);
     expect(await frameWidth()).toBe(zoomedIn);
     await screenshot(desktop.display, join(testOutput, "main-view-zoomed.png"));
   });

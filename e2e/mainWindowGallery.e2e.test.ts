@@ -60,10 +60,13 @@ async function setWindowSize(size: { width: number; height: number }): Promise<v
   );
 }
 
-/** Two animation frames and the controls' transitions (at most 140 ms) later. */
+/** Once every running transition and animation has finished, and two animation frames later. */
 async function settled(): Promise<void> {
-  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-  await new Promise((r) => setTimeout(r, 250));
+  await driver.executeAsyncScript(
+    `const done = arguments[0];
+     Promise.allSettled(document.getAnimations().map((animation) => animation.finished))
+       .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
+  );
 }
 
 /**

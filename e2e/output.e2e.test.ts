@@ -11,6 +11,7 @@ import { patternPixels } from "./support/rgbaImage";
 import { pressKeyIn, saveDialogWindow } from "./support/saveDialog";
 import { screenshot, visibleWindows } from "./support/x11";
 import { storedHistoryEntries } from "./support/historyStorage";
+import { waitForPageReadiness } from "./support/pageReadiness";
 
 const run = promisify(execFile);
 
@@ -157,9 +158,7 @@ describe("saving and the screenshot history", () => {
     const app = await launch("history-after-capture", (dirs) => {
       writeFileSync(join(dirs.config, "user-dirs.dirs"), 'XDG_PICTURES_DIR="$HOME/Pictures"\n');
     });
-    // The main view subscribes to capture events once it has rendered.
-    await waitFor(async () => ((await app.driver.executeScript("return document.querySelector('.qf-main-view') !== null")) as boolean) || undefined, "the main view");
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await waitForPageReadiness(app.driver, "ready");
     await value(app, "plugin:event|emit", { event: "capture-finished", payload: { dataUrl: `data:image/png;base64,${payload}` } });
 
     const stored = await waitFor(

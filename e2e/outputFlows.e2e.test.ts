@@ -17,6 +17,8 @@ import { encodeRgbaPng } from "./support/pngWriter";
 import { pressKeyIn, saveDialogWindow, typeIn } from "./support/saveDialog";
 import { screenshot } from "./support/x11";
 import { storedHistoryEntries } from "./support/historyStorage";
+import { waitForPageReadiness } from "./support/pageReadiness";
+import { quietPeriod, scaled } from "./support/timeScale";
 
 const run = promisify(execFile);
 
@@ -56,9 +58,7 @@ async function launchWithSettings(name: string, settings: Record<string, unknown
 }
 
 async function waitForMainView(driver: WebDriver): Promise<void> {
-  await waitFor(async () => ((await driver.executeScript("return document.querySelector('.qf-action-bar') !== null")) ? true : undefined), "the main view");
-  // The main view subscribes to capture events once it has rendered.
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  await waitForPageReadiness(driver, "ready");
 }
 
 async function emitCapture(app: AppUnderTest, png: Buffer): Promise<void> {
@@ -150,7 +150,7 @@ describe("Copy, Export and reopening from the history in one main window", () =>
     expect((await clipboardPng(desktop.display)).length).toBeGreaterThan(0);
     const other = await offerClipboard(desktop.display, target, bytes);
     try {
-      await new Promise((resolve) => setTimeout(resolve, CLEAR_DELAY_MS + 2000));
+      await quietPeriod(CLEAR_DELAY_MS + 2000);
       const after = await readClipboard(desktop.display, target);
       expect(after.status).toBe(0);
       expect(after.stdout.equals(bytes)).toBe(true);
@@ -288,7 +288,7 @@ describe("the history's limit of fifty entries", () => {
     await app?.stop();
   });
 
-  it("the 51st image drops the oldest entry from the list while every PNG file stays on disk", { timeout: 240_000 }, async () => {
+  it("the 51st image drops the oldest entry from the list while every PNG file stays on disk", { timeout: scaled(240_000) }, async () => {
     const folder = join(app.dirs.home, "Pictures", "Quillframe");
     const images = Array.from({ length: 51 }, (_, index) => encodeRgbaPng(6, 4, opaquePixels(6, 4, index + 10)));
     const paths: string[] = [];

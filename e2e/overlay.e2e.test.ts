@@ -11,6 +11,8 @@ import { dataUrlBytes, decodePng, type DecodedPng } from "./support/pngReader";
 import { encodePng } from "./support/pngWriter";
 import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
 import { screenshot, visibleWindows } from "./support/x11";
+import { waitForPageReadiness } from "./support/pageReadiness";
+import { quietPeriod } from "./support/timeScale";
 
 // The region overlay in the real app on a private X server: the capture is the real X11 grab
 // of a root window painted with a pattern whose every pixel names its own position, so a
@@ -49,7 +51,7 @@ afterAll(async () => {
 async function launchMain(name: string): Promise<{ app: AppUnderTest; main: string; standby: string }> {
   const app = await launchApp(desktop, { name });
   running.push(app);
-  await waitFor(async () => ((await app.driver.executeScript("return document.querySelector('.qf-main-view') !== null")) ? true : undefined), "the main view");
+  await waitForPageReadiness(app.driver, "ready");
   await app.driver.executeScript(`
     const deliver = window.__quillframeEvent;
     window.__e2eEvents = [];
@@ -148,6 +150,20 @@ function imageOf(payload: unknown): DecodedPng {
   return decodePng(dataUrlBytes(dataUrl));
 }
 
+/** The hints the app gave the X server for a window, as xprop reads them. */
+async function windowHints(window: string): Promise<{ state: string[]; motif: string; minimumSize: number[]; maximumSize: number[] }> {
+  const { stdout } = await run("xprop", ["-id", window, "_NET_WM_STATE", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"], {
+    env: { ...process.env, DISPLAY: desktop.display },
+  });
+  const size = (which: string) => (new RegExp(`program specified ${which} size: (\\d+) by (\\d+)`).exec(stdout) ?? []).slice(1).map(Number);
+  return {
+    state: (/_NET_WM_STATE\(ATOM\) = (.*)/.exec(stdout)?.[1] ?? "").split(", "),
+    motif: /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)/.exec(stdout)?.[1] ?? "",
+    minimumSize: size("minimum"),
+    maximumSize: size("maximum"),
+  };
+}
+
 async function startCaptureFromTray(app: AppUnderTest): Promise<void> {
   expect(await app.invoke("plugin:event|emit", { event: "tray-capture", payload: null })).toEqual({ ok: true, value: null });
 }
@@ -162,7 +178,14 @@ describe("capturing a region through the overlay", () => {
 
     expect(shown).toEqual({ handle: standby, url: STANDBY_URL, ...SCREEN });
     expect(await app.driver.executeScript("return [window.innerWidth, window.innerHeight]")).toEqual([SCREEN.width, SCREEN.height]);
+    const [overlayWindow] = await visibleWindows(desktop.display, OVERLAY_TITLE);
     expect(await visibleWindows(desktop.display, OVERLAY_TITLE)).toHaveLength(1);
+    // What a window manager reads: always on top, out of the task bar, borderless, one fixed size.
+    const hints = await windowHints(overlayWindow ?? "");
+    expect(hints.state).toEqual(expect.arrayContaining(["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"]));
+    expect(hints.motif).toBe("0x2, 0x0, 0x0, 0x0, 0x0");
+    expect(hints.minimumSize).toEqual([SCREEN.width, SCREEN.height]);
+    expect(hints.maximumSize).toEqual([SCREEN.width, SCREEN.height]);
     expect(await app.invoke("plugin:window|is_visible", { label: "main" })).toEqual({ ok: true, value: false });
     const pending = await app.invoke("get_pending_capture");
     expect(pending.value).toMatchObject(SCREEN);
@@ -234,7 +257,7 @@ describe("capturing a region through the overlay", () => {
 
     await drag(app.driver, [500, 500], [503, 650]);
     await drag(app.driver, [600, 300], [800, 304]);
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await quietPeriod(500);
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: true });
     expect(await app.driver.findElements(By.css(".qf-overlay-selection"))).toHaveLength(0);
 
@@ -332,7 +355,7 @@ describe("the overlay on a stored capture", () => {
     expect(await fullScreen.isEnabled()).toBe(false);
 
     await press(app.driver, Key.ENTER);
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await quietPeriod(300);
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: true });
 
     await app.driver.findElement(By.xpath("//button[text()='Cancel']")).click();

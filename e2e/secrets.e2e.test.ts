@@ -5,11 +5,12 @@ import {
   lookupSettingsSecret,
   secretTool,
   startKeyring,
-  startPrivateBus,
   storeWithSecretTool,
   type Keyring,
-  type PrivateBus,
 } from "./support/secretService";
+import { startTestBus, type TestBus } from "./support/testBus";
+import { waitForPageReadiness } from "./support/pageReadiness";
+import { quietPeriod } from "./support/timeScale";
 
 // A real Secret Service: gnome-keyring-daemon on a bus of the test's own, in the app's XDG
 // directories, its login keyring unlocked as a desktop session unlocks it at login. The bus has
@@ -28,7 +29,7 @@ interface OwnBusSession extends Session {
 }
 
 async function launchOnOwnBus(name: string, withKeyring: boolean): Promise<OwnBusSession> {
-  const bus: PrivateBus = await startPrivateBus(join(desktop.root, `${name}-bus`));
+  const bus: TestBus = await startTestBus(join(desktop.root, `${name}-bus`));
   cleanups.push(() => bus.stop());
   const session = { ...desktop, dbusAddress: bus.address };
   const dirs = makeUserDirs(session, name);
@@ -182,9 +183,9 @@ describe("secrets in an older stored record", () => {
     const session = await launchOnOwnBus("no-service-migration", false);
     const app = await restartOnStoredRecord(session, record);
 
-    await waitFor(async () => ((await app.driver.executeScript("return document.querySelector('.qf-main-view') !== null")) ? true : undefined), "the main view");
-    // Give the start-up's settings load time to finish before reading the record back.
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await waitForPageReadiness(app.driver, "ready");
+    // The start-up's settings load would move the secrets by now if it were going to.
+    await quietPeriod(1000);
     expect(await storedSettings(app)).toEqual(record);
     expect(app.stderr()).not.toContain("legacy");
   });

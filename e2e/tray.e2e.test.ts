@@ -6,6 +6,7 @@ import { startDesktop, type Desktop } from "./support/desktop";
 import { launchApp, lockFile, waitFor, type AppUnderTest } from "./support/app";
 import { connectTray, TRAY_ITEM_PATH, type TrayPeer } from "./support/tray";
 import { requestWindowClose, visibleWindows } from "./support/x11";
+import { quietPeriod } from "./support/timeScale";
 
 // The tray is driven as a StatusNotifierItem host drives it: over the private session bus,
 // reading the menu with com.canonical.dbusmenu.GetLayout and clicking with its Event method.
@@ -204,7 +205,7 @@ describe("update_tray_labels", () => {
     }
 
     // Give a late menu update time to reach the bus before reading it.
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await quietPeriod(500);
     expect(await labels(tray)).toEqual(ENGLISH);
   });
 
@@ -221,7 +222,7 @@ describe("update_tray_labels", () => {
     });
     const expected = ["Eins", "Take screenshot", "Take delayed screenshot", "Quit"];
     await waitFor(async () => (JSON.stringify(await labels(tray)) === JSON.stringify(expected) ? true : undefined), "the first label");
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await quietPeriod(500);
     expect(await labels(tray)).toEqual(expected);
   });
 });

@@ -1,5 +1,6 @@
 import { defineConfig } from "vitest/config";
 import { fileURLToPath } from "node:url";
+import { scaled } from "./support/timeScale";
 
 const repoRoot = fileURLToPath(new URL("..", import.meta.url));
 
@@ -9,8 +10,8 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.test.ts"],
     environment: "node",
     globals: true,
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    testTimeout: scaled(60_000),
+    hookTimeout: scaled(60_000),
     fileParallelism: false,
     pool: "forks",
     poolOptions: { forks: { singleFork: true } },

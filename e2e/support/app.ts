@@ -4,8 +4,9 @@ import { createServer } from "node:net";
 import { join } from "node:path";
 import { Builder, Capabilities, type WebDriver } from "selenium-webdriver";
 import type { Desktop } from "./desktop";
-import { stopProcess } from "./desktop";
+import { stopProcess } from "./childProcess";
 import { appBinary, appWrapper } from "./paths";
+import { scaled } from "./timeScale";
 
 /** Per-user directories of one simulated user: each test gets its own, so state never leaks. */
 export interface UserDirs {
@@ -65,12 +66,14 @@ function freePort(): Promise<number> {
   });
 }
 
-async function waitFor<T>(probe: () => T | undefined | Promise<T | undefined>, what: string, timeoutMs = 15_000): Promise<T> {
+/** Polls `probe` until it gives a value; fails after `limitMs` (scaled to the machine, see `scaled`). */
+async function waitFor<T>(probe: () => T | undefined | Promise<T | undefined>, what: string, limitMs = 15_000): Promise<T> {
+  const timeoutMs = scaled(limitMs);
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();
     if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > deadline) throw new Error(`timed out waiting ${timeoutMs} ms for ${what}`);
     await new Promise((r) => setTimeout(r, 50));
   }
 }
@@ -87,7 +90,7 @@ export interface AppUnderTest {
   stderr(): string;
   /** The app's exit status once it has ended, or undefined while it runs. */
   exitStatus(): number | undefined;
-  waitForExit(timeoutMs?: number): Promise<number>;
+  waitForExit(limitMs?: number): Promise<number>;
   /** Calls a command through the page's own bridge; resolves with {ok, value} or {ok:false, error}. */
   invoke(cmd: string, args?: Record<string, unknown>): Promise<{ ok: boolean; value?: unknown; error?: string }>;
   /** Sends a command without waiting for its reply (for commands that end the process). */
@@ -143,7 +146,7 @@ export async function launchApp(desktop: Desktop, options: LaunchOptions): Promi
     pid: () => waitFor(() => (existsSync(pidFile) ? Number(readFileSync(pidFile, "utf8").trim()) : undefined), "app pid"),
     stderr: () => (existsSync(stderrFile) ? readFileSync(stderrFile, "utf8") : ""),
     exitStatus,
-    waitForExit: (timeoutMs = 15_000) => waitFor(exitStatus, "app exit", timeoutMs),
+    waitForExit: (limitMs = 15_000) => waitFor(exitStatus, "app exit", limitMs),
     invoke: (cmd, args = {}) =>
       driver.executeAsyncScript(
         `const [cmd, args, done] = arguments;

@@ -3,7 +3,8 @@ import { writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import type { Readable } from "node:stream";
 import { promisify } from "node:util";
-import { firstLine, startDesktop, stopProcess, type Desktop } from "./desktop";
+import { firstLine, stopProcess } from "./childProcess";
+import { startDesktop, type Desktop } from "./desktop";
 import type { RgbaImage } from "./rgbaImage";
 import { buildDir, repoRoot } from "./paths";
 

@@ -1,6 +1,7 @@
 // The X CLIPBOARD selection as another client sees it, through xclip.
 import { spawn, type ChildProcess } from "node:child_process";
-import { stopProcess } from "./desktop";
+import { stopProcess } from "./childProcess";
+import { scaled } from "./timeScale";
 
 export interface ClipboardRead {
   /** xclip's exit status: 0 when the selection had the target, 1 when it did not. */
@@ -17,7 +18,7 @@ export function readClipboard(display: string, target: string): Promise<Clipboar
     });
     const chunks: Buffer[] = [];
     child.stdout.on("data", (chunk: Buffer) => chunks.push(chunk));
-    const timer = setTimeout(() => child.kill("SIGKILL"), 10_000);
+    const timer = setTimeout(() => child.kill("SIGKILL"), scaled(10_000));
     child.on("exit", (status) => {
       clearTimeout(timer);
       resolve({ status, stdout: Buffer.concat(chunks) });
@@ -43,7 +44,7 @@ export async function offerClipboard(display: string, target: string, bytes: Buf
   });
   child.stdin?.end(bytes);
   // xclip takes the selection once it has read all of its input.
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + scaled(10_000);
   while ((await readClipboard(display, target)).stdout.compare(bytes) !== 0) {
     if (Date.now() > deadline || child.exitCode !== null) throw new Error("xclip did not take the clipboard");
     await new Promise((resolve) => setTimeout(resolve, 50));

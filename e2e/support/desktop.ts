@@ -1,8 +1,10 @@
-import { spawn, type ChildProcess } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdtempSync, mkdirSync, chmodSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Readable } from "node:stream";
+import { firstLine, stopProcess } from "./childProcess";
+import { startTestBus } from "./testBus";
 
 /** A private X server and D-Bus session bus, so no test touches the developer's desktop. */
 export interface Desktop {
@@ -10,38 +12,6 @@ export interface Desktop {
   dbusAddress: string;
   root: string;
   stop(): Promise<void>;
-}
-
-/** The first line a child process writes on `stream`: how Xvfb, dbus-daemon and the test peers say they are ready. */
-export function firstLine(stream: Readable, what: string, timeoutMs = 10_000): Promise<string> {
-  return new Promise((resolve, reject) => {
-    let text = "";
-    const timer = setTimeout(() => reject(new Error(`${what} did not start in ${timeoutMs} ms`)), timeoutMs);
-    stream.on("data", (chunk: Buffer) => {
-      text += chunk.toString();
-      const end = text.indexOf("\n");
-      if (end >= 0) {
-        clearTimeout(timer);
-        resolve(text.slice(0, end).trim());
-      }
-    });
-    stream.on("end", () => {
-      clearTimeout(timer);
-      reject(new Error(`${what} exited before it was ready`));
-    });
-  });
-}
-
-export function stopProcess(child: ChildProcess, timeoutMs = 5_000): Promise<void> {
-  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
-  return new Promise((resolve) => {
-    const timer = setTimeout(() => child.kill("SIGKILL"), timeoutMs);
-    child.once("exit", () => {
-      clearTimeout(timer);
-      resolve();
-    });
-    child.kill("SIGTERM");
-  });
 }
 
 export interface DesktopOptions {
@@ -66,19 +36,14 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
   });
   const displayNumber = await firstLine(xvfb.stdio[3] as Readable, "Xvfb");
 
-  const dbus = spawn(
-    "dbus-daemon",
-    ["--session", "--nofork", "--print-address=1", `--address=unix:path=${join(runtime, "bus")}`],
-    { stdio: ["ignore", "pipe", "ignore"] },
-  );
-  const dbusAddress = await firstLine(dbus.stdout as Readable, "dbus-daemon");
+  const bus = await startTestBus(runtime);
 
   return {
     display: `:${displayNumber}`,
-    dbusAddress,
+    dbusAddress: bus.address,
     root,
     async stop() {
-      await stopProcess(dbus);
+      await bus.stop();
       await stopProcess(xvfb);
       rmSync(root, { recursive: true, force: true });
     },

@@ -36,16 +36,10 @@ export async function enterOverlayPage(app: AppUnderTest, main: string): Promise
 }
 
 /** The standby overlay page, loaded and waiting in its hidden window. Leaves WebDriver on main. */
-export async function awaitStandbyOverlay(app: AppUnderTest, main: string, timeoutMs = 15_000): Promise<string> {
+export async function awaitStandbyOverlay(app: AppUnderTest, main: string): Promise<string> {
   return waitFor(
-    () =>
-      findPage(
-        app,
-        main,
-        "return location.search.includes('standby=1') && document.readyState === 'complete' && document.querySelector('.qf-overlay') === null",
-      ),
+    () => findPage(app, main, "return location.search.includes('standby=1') && document.documentElement.dataset.ready === 'standby'"),
     "the standby overlay page",
-    timeoutMs,
   );
 }
 

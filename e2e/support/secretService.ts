@@ -1,47 +1,8 @@
 import { execFile, spawn } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import type { Readable } from "node:stream";
 import { promisify } from "node:util";
 import { waitFor } from "./app";
-import { stopProcess } from "./desktop";
 
 const run = promisify(execFile);
-
-/** A session bus of its own, without D-Bus activation: only the services a test starts are on it. */
-export interface PrivateBus {
-  address: string;
-  stop(): Promise<void>;
-}
-
-function busConfig(socket: string): string {
-  return `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=${socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
-}
-
-export async function startPrivateBus(root: string): Promise<PrivateBus> {
-  mkdirSync(root, { recursive: true });
-  const config = join(root, "bus.conf");
-  writeFileSync(config, busConfig(join(root, "bus")));
-  const daemon = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  let printed = "";
-  (daemon.stdout as Readable).on("data", (chunk: Buffer) => (printed += chunk.toString()));
-  const address = await waitFor(() => (printed.includes("\n") ? printed.trim() : undefined), "the private bus", 10_000);
-  return { address, stop: () => stopProcess(daemon) };
-}
 
 function busEnv(env: NodeJS.ProcessEnv): NodeJS.ProcessEnv {
   return { ...env, PATH: process.env.PATH };

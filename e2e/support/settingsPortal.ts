@@ -1,9 +1,8 @@
-import { execFile, spawn, type ChildProcess } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { promisify } from "node:util";
 import type { Desktop } from "./desktop";
-import { stopProcess } from "./desktop";
+import { firstLine, stopProcess } from "./childProcess";
 import { repoRoot } from "./paths";
 
 const run = promisify(execFile);
@@ -53,28 +52,11 @@ async function control(desktop: Desktop, method: string, args: string[]): Promis
   return stdout;
 }
 
-function firstLine(child: ChildProcess, timeoutMs = 10_000): Promise<string> {
-  return new Promise((done, reject) => {
-    if (child.stdout === null) {
-      reject(new Error("the settings portal peer has no standard output"));
-      return;
-    }
-    const lines = createInterface({ input: child.stdout });
-    const timer = setTimeout(() => reject(new Error(`the settings portal peer did not start in ${timeoutMs} ms`)), timeoutMs);
-    lines.once("line", (line) => {
-      clearTimeout(timer);
-      lines.close();
-      done(line.trim());
-    });
-    child.once("exit", () => reject(new Error("the settings portal peer exited before it was ready")));
-  });
-}
-
 /** Starts the peer as a portal of interface version 2 (with ReadOne) or 1 (Read only). */
 export async function startSettingsPortalPeer(desktop: Desktop, version: 1 | 2 = 2): Promise<SettingsPortalPeer> {
   const args = [settingsPortalPeerScript, desktop.dbusAddress, ...(version === 1 ? ["--version", "1"] : [])];
   const peer = spawn("/usr/bin/python3", args, { stdio: ["ignore", "pipe", "inherit"] });
-  const ready = await firstLine(peer);
+  const ready = await firstLine(peer.stdout, "the settings portal peer");
   if (ready !== "ready") throw new Error(`the settings portal peer said ${ready}`);
   return {
     async set(namespace, key, value) {

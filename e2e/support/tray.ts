@@ -1,6 +1,7 @@
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { waitFor, type AppUnderTest } from "./app";
+import { scaled } from "./timeScale";
 
 const run = promisify(execFile);
 
@@ -54,7 +55,7 @@ export async function connectTray(app: AppUnderTest): Promise<TrayPeer> {
     const { stdout } = await run(
       "gdbus",
       ["call", "--session", "--dest", busName, "--object-path", path, "--method", method, "--", ...args],
-      { env, timeout: 10_000 },
+      { env, timeout: scaled(10_000) },
     );
     return stdout.trim();
   };

@@ -28,6 +28,10 @@ bool StandbyWindow::holds_widget(const void* widget) const {
            (static_cast<const void*>(window_->window) == widget || static_cast<const void*>(window_->view) == widget);
 }
 
+GtkWidget* StandbyWindow::widget() const {
+    return window_ != nullptr ? GTK_WIDGET(window_->window) : nullptr;
+}
+
 std::unique_ptr<AppWindow> StandbyWindow::take(std::string_view label, std::string_view page) {
     if (!holds(label) || page_ != page) return nullptr;
     std::optional<Activation> waiting = std::move(waiting_);

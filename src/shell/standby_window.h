@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,8 @@ public:
 
     [[nodiscard]] bool holds(std::string_view label) const;
     [[nodiscard]] bool holds_widget(const void* widget) const;
+    /// The held window's toplevel widget, or null when none is held.
+    [[nodiscard]] GtkWidget* widget() const;
 
     /// The held window when it has this label and page; its page is told to start (now, or as
     /// soon as it asks). Null otherwise.

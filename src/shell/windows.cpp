@@ -131,6 +131,11 @@ void WindowManager::prepare_standby() {
     standby_.hold(build_window(options, url.value()), options.page);
 }
 
+void WindowManager::drop_standby() {
+    GtkWidget* window = standby_.widget();
+    if (window != nullptr) gtk_widget_destroy(window);
+}
+
 AppWindow* WindowManager::find(std::string_view label) {
     auto it = windows_.find(label);
     return it == windows_.end() ? nullptr : it->second.get();
@@ -197,6 +202,12 @@ void WindowManager::on_destroy(GtkWidget* widget, gpointer self) {
 
 void WindowManager::on_view_close(WebKitWebView* view, gpointer self) {
     auto* manager = static_cast<WindowManager*>(self);
+    if (manager->standby_.holds_widget(view)) {
+        // An automation session that ends closes every page it sees, the standby page too; a page
+        // that stayed open would keep the session, and with it the process, alive.
+        manager->drop_standby();
+        return;
+    }
     AppWindow* window = manager->find_by_widget(GTK_WIDGET(view));
     if (window == nullptr) return;
     if (manager->view_close_handler_) {

@@ -93,6 +93,8 @@ private:
     AppWindow* adopt(std::unique_ptr<AppWindow> window, const WindowOptions& options);
     void schedule_standby();
     void prepare_standby();
+    /// Destroys the held standby window; the next one is prepared only after another overlay closes.
+    void drop_standby();
     static gboolean on_standby_due(gpointer self);
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);

@@ -11,6 +11,7 @@
 #include <gio/gio.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,10 @@ public:
     /// Starts a private bus in `dir` and the peer on it, and points DBUS_SESSION_BUS_ADDRESS at
     /// the bus through `env`. Returns nullptr if either did not come up.
     static std::unique_ptr<PortalTestPeer> start(const std::filesystem::path& dir, EnvGuard& env) {
-        auto bus = SpawnedProcess::start({"dbus-daemon", "--session", "--nofork", "--print-address=1",
-                                          "--address=unix:path=" + (dir / "bus").string()});
+        const std::filesystem::path config = dir / "bus.conf";
+        if (!write_bus_config(config, dir / "bus")) return nullptr;
+        auto bus =
+            SpawnedProcess::start({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"});
         if (!bus) return nullptr;
         const std::string address = bus->read_line();
         if (address.empty()) return nullptr;
@@ -64,6 +67,25 @@ public:
     }
 
 private:
+    /// A session bus without service directories: nothing on it is started on demand, so the peer
+    /// owns the portal's name even where xdg-desktop-portal is installed.
+    static bool write_bus_config(const std::filesystem::path& config, const std::filesystem::path& socket) {
+        std::ofstream out(config);
+        out << "<busconfig>\n"
+               "  <type>session</type>\n"
+               "  <listen>unix:path="
+            << socket.string()
+            << "</listen>\n"
+               "  <auth>EXTERNAL</auth>\n"
+               "  <policy context=\"default\">\n"
+               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+               "    <allow eavesdrop=\"true\"/>\n"
+               "    <allow own=\"*\"/>\n"
+               "  </policy>\n"
+               "</busconfig>\n";
+        return static_cast<bool>(out.flush());
+    }
+
     PortalTestPeer(std::unique_ptr<SpawnedProcess> bus, std::unique_ptr<SpawnedProcess> peer, std::string address)
         : bus_(std::move(bus)), peer_(std::move(peer)), address_(std::move(address)) {}
 

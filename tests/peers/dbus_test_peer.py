@@ -4,7 +4,8 @@ A peer is started as `/usr/bin/python3 <peer>.py <bus address> [options…]` (De
 python3-gi); Python puts the peer's folder first on the module path, so this module is found
 wherever the peer is started from. `run_peer` connects to the bus, lets the peer export its
 objects, owns the peer's names, prints "ready" on standard output and answers calls until the bus
-goes away.
+goes away. When another connection owns one of the names, the peer prints "failed: …" instead and
+exits with status 1: a peer that cannot own its name would silently answer nothing.
 
 Interfaces are declared with D-Bus signatures instead of introspection XML:
     interface("org.example.Thing",
@@ -35,11 +36,24 @@ def connect(address):
         None, None)
 
 
+DO_NOT_QUEUE = 4
+PRIMARY_OWNER = 1
+REQUEST_NAME_REPLIES = {1: "primary owner", 2: "queued", 3: "exists", 4: "already owner"}
+
+
+class NameNotOwned(Exception):
+    """The bus gave the name to someone else: the peer would answer nobody's calls."""
+
+
 def request_name(connection, name):
-    """Asks for `name` without queueing for it (DBUS_NAME_FLAG_DO_NOT_QUEUE)."""
-    connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "RequestName", GLib.Variant("(su)", (name, 4)), GLib.VariantType("(u)"),
-                         Gio.DBusCallFlags.NONE, -1, None)
+    """Owns `name` without queueing for it; raises NameNotOwned unless the peer is its primary owner."""
+    reply = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                 "RequestName", GLib.Variant("(su)", (name, DO_NOT_QUEUE)), GLib.VariantType("(u)"),
+                                 Gio.DBusCallFlags.NONE, -1, None)
+    result = reply.unpack()[0]
+    if result != PRIMARY_OWNER:
+        raise NameNotOwned("cannot own %s on the bus: RequestName answered %d (%s)"
+                           % (name, result, REQUEST_NAME_REPLIES.get(result, "unknown")))
 
 
 def _args_xml(signature, direction=None):
@@ -89,13 +103,19 @@ def export(connection, path, info, methods, properties=None):
 def run_peer(names, start):
     """The life of a peer whose command line is `<bus address> [options…]`: connects,
     calls `start(connection, address, options)` to export its objects, owns `names`, prints "ready"
-    and answers calls until the bus closes the connection."""
+    and answers calls until the bus closes the connection; exits with status 1 unless it owns
+    every name."""
     address, options = sys.argv[1], sys.argv[2:]
     connection = connect(address)
     start(connection, address, options)
     loop = GLib.MainLoop()
     connection.connect("closed", lambda *args: loop.quit())
-    for name in names:
-        request_name(connection, name)
+    try:
+        for name in names:
+            request_name(connection, name)
+    except NameNotOwned as error:
+        print("peer failed: %s" % error, file=sys.stderr, flush=True)
+        print("failed: %s" % error, flush=True)
+        sys.exit(1)
     print("ready", flush=True)
     loop.run()

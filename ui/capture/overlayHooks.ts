@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { markPageReadiness } from "../services/pageReadiness";
 import type { MessageRecord } from "../services/result";
 import type { CaptureWindowService, LoadedCapture } from "./captureWindowService";
 import { decodeAhead } from "./decodeAhead";
@@ -22,8 +23,8 @@ export interface PendingCaptureState {
 }
 
 /**
- * Reads the pending capture once and decodes its picture; a result that arrives after the view
- * has gone is dropped.
+ * Reads the pending capture once and decodes its picture, then marks the page ready; a result
+ * that arrives after the view has gone is dropped.
  */
 export function usePendingCapture(service: OverlayService): PendingCaptureState {
   const [state, setState] = useState<PendingCaptureState>({ capture: null, picture: null, message: { key: LOADING_MESSAGE } });
@@ -40,6 +41,7 @@ export function usePendingCapture(service: OverlayService): PendingCaptureState 
           ? { capture: result.data, picture, message: { key: DRAG_INSTRUCTION } }
           : { capture: null, picture: null, message: result.error },
       );
+      markPageReadiness("ready");
     });
     return () => {
       live = false;

@@ -5,6 +5,7 @@ import { initI18n } from "../i18n";
 import { settingsService } from "../settings/settingsService";
 import { MainView } from "./MainView";
 import { MainViewBoundary } from "./MainViewBoundary";
+import { markPageReadiness } from "../services/pageReadiness";
 import { awaitActivation, isStandbyPage } from "./standby";
 import { viewModeFromSearch, type ViewMode } from "./viewMode";
 import "./app.css";
@@ -37,7 +38,9 @@ export async function boot(container: HTMLElement | null): Promise<void> {
   document.documentElement.dataset.view = mode;
   const root = createRoot(container);
   if (isStandbyPage(window.location.search)) {
-    await awaitActivation();
+    const activation = awaitActivation();
+    markPageReadiness("standby");
+    await activation;
     // The language may have been changed while the page waited.
     await initI18n(settingsService.loadWithoutSecrets().uiLanguage);
   }

@@ -18,16 +18,20 @@ function captureDataUrl(payload: unknown): string | undefined {
 
 /**
  * Subscribes, in order, to "tray-capture", "tray-capture-delay", "capture-finished" and
- * "capture-cancelled". The returned function unsubscribes all of them, including any
+ * "capture-cancelled"; `onSubscribed` runs once every subscription has completed or failed, unless
+ * the view has gone by then. The returned function unsubscribes all of them, including any
  * subscription that completes after it was called. Failures to subscribe are ignored.
  */
-export function subscribeMainViewEvents(handlers: MainViewEventHandlers): () => void {
+export function subscribeMainViewEvents(handlers: MainViewEventHandlers, onSubscribed: () => void = () => undefined): () => void {
   let disposed = false;
   const unlisteners: UnlistenFn[] = [];
+  const pending: Promise<void>[] = [];
   const subscribe = (event: string, handler: (payload: unknown) => void): void => {
-    listen(event, handler).then(
-      (unlisten) => (disposed ? unlisten() : unlisteners.push(unlisten)),
-      () => undefined,
+    pending.push(
+      listen(event, handler).then(
+        (unlisten) => void (disposed ? unlisten() : unlisteners.push(unlisten)),
+        () => undefined,
+      ),
     );
   };
   const { onTrayCapture, onTrayCaptureDelay } = handlers;
@@ -38,6 +42,9 @@ export function subscribeMainViewEvents(handlers: MainViewEventHandlers): () => 
     if (dataUrl !== undefined) handlers.onCaptureFinished(dataUrl);
   });
   subscribe("capture-cancelled", () => handlers.onCaptureCancelled());
+  void Promise.all(pending).then(() => {
+    if (!disposed) onSubscribed();
+  });
   return () => {
     disposed = true;
     for (const unlisten of unlisteners.splice(0)) unlisten();

@@ -8,7 +8,7 @@ async function settle(): Promise<void> {
   for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-function startWith(showAppAfterCapture: boolean) {
+function startWith(showAppAfterCapture: boolean, onReady: () => void = () => undefined) {
   const kit = createTestKit();
   kit.store.setState({ settings: { ...kit.store.getState().settings, showAppAfterCapture } });
   const calls: string[] = [];
@@ -16,6 +16,7 @@ function startWith(showAppAfterCapture: boolean) {
     store: kit.store,
     revealMainWindow: async () => void calls.push("reveal"),
     syncTrayLabels: async () => void calls.push("tray"),
+    onReady,
   });
   return { kit, calls, stop };
 }
@@ -80,8 +81,27 @@ describe("main view start-up", () => {
     expect(started).toHaveLength(3);
   });
 
+  it("is ready only once it listens: a capture emitted as soon as it is ready is loaded", async () => {
+    const kit = createTestKit();
+    const loaded = new Promise<string | null>((resolve) => {
+      startMainView({
+        store: kit.store,
+        revealMainWindow: async () => undefined,
+        syncTrayLabels: async () => undefined,
+        onReady: () => {
+          void emit("capture-finished", { dataUrl: fakeImage(7, 7) }).then(async () => {
+            await settle();
+            resolve(kit.store.getState().imageDataUrl);
+          });
+        },
+      });
+    });
+    expect(await loaded).toBe(fakeImage(7, 7));
+  });
+
   it("stops handling events once the view has gone, also for subscriptions still in flight", async () => {
-    const { kit, calls, stop } = startWith(true);
+    const ready = vi.fn();
+    const { kit, calls, stop } = startWith(true, ready);
     stop(); // before the subscriptions have completed
     await settle();
     await emit("capture-finished", { dataUrl: fakeImage(5, 5) });
@@ -89,5 +109,6 @@ describe("main view start-up", () => {
     await settle();
     expect(kit.store.getState().imageDataUrl).toBeNull();
     expect(calls).toEqual(["tray"]);
+    expect(ready).not.toHaveBeenCalled();
   });
 });
