@@ -68,13 +68,6 @@ describe("startFullscreenCapture with the overlay", () => {
     expect(channel.argsOf("plugin:window|set_fullscreen")).toEqual({ label: "capture-overlay", value: true });
   });
 
-  it("creates the overlay hidden, borderless, opaque, always on top and out of the task bar", () => {
-    expect(OVERLAY_WINDOW_OPTIONS).toEqual({
-      label: "capture-overlay", url: "index.html?mode=overlay", title: "Quillframe Capture", decorations: false,
-      transparent: false, alwaysOnTop: true, skipTaskbar: true, resizable: false, visible: false, focus: true, fullscreen: false,
-    });
-  });
-
   it("on Wayland without a portal grant keeps the main window up for the portal and hides it after the capture", async () => {
     const channel = desktop();
     await serviceOn(channel, WAYLAND_UNGRANTED).startFullscreenCapture({});

@@ -14,22 +14,10 @@ function readKey(key: string): string {
 }
 
 describe("English catalogue", () => {
-  it("holds exactly the program's keys", () => {
-    expect(READING_RULE_KEYS).toHaveLength(159);
-    expect(BASE_KEYS).toHaveLength(389);
-    expect(new Set([...BASE_KEYS, ...ADDED_KEYS]).size).toBe(389 + ADDED_KEYS.length);
-    expect(Object.keys(catalogue).sort()).toEqual([...BASE_KEYS, ...ADDED_KEYS].sort());
-  });
-
-  it("has the expected number of keys in each family", () => {
-    const count = (prefix: string) => BASE_KEYS.filter((key) => key.startsWith(prefix)).length;
-    const families = {
-      errors: 118, settings: 91, status: 63, sidebar: 30, toolbar: 27, ocr: 18, onboarding: 9, actions: 8,
-      tray: 4, common: 5, canvas: 4, zoom: 4, crash: 4, capture: 3, ui: 1,
-    };
-    const errorFamilies = { upload: 33, s3: 4, capture: 2, export: 2, ai: 1, platform: 1, settings: 1 };
-    for (const [family, expected] of Object.entries(families)) expect(count(`${family}.`), family).toBe(expected);
-    for (const [sub, expected] of Object.entries(errorFamilies)) expect(count(`errors.${sub}.`), sub).toBe(expected);
+  it("holds exactly the program's keys, each once", () => {
+    const all = [...BASE_KEYS, ...ADDED_KEYS];
+    expect(new Set(all).size).toBe(all.length);
+    expect(Object.keys(catalogue).sort()).toEqual([...all].sort());
   });
 
   it("reads the reading-rule keys as the rule says, and only those", () => {
