@@ -4,17 +4,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 namespace quillframe {
 
@@ -39,15 +39,6 @@ std::string user_tag() {
     return "uid" + std::to_string(::getuid());
 }
 
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
 std::optional<std::string> read_descriptor(int fd) {
     if (::lseek(fd, 0, SEEK_SET) < 0) return std::nullopt;
     std::string text;
@@ -58,6 +49,15 @@ std::optional<std::string> read_descriptor(int fd) {
         if (n == 0) return text;
         text.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+/// The file's text, read without following a link planted at `path`.
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto text = read_descriptor(fd);
+    ::close(fd);
+    return text;
 }
 
 std::optional<std::uint32_t> parse_unsigned(const std::string& raw) {
@@ -90,6 +90,32 @@ bool write_all(int fd, const std::string& text) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+/// Opens the lock file without following a symbolic link in its place, creating it 0600. A lock
+/// in a shared folder (the temporary directory) has a name anyone can guess, so anything there
+/// that is not a regular file owned by this user is refused rather than opened for writing.
+std::variant<int, LockError> open_lock_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) return LockError{"refusing " + path.string() + ": it is a symbolic link"};
+        return LockError{system_error_text(errno)};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return LockError{system_error_text(error)};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return LockError{"refusing " + path.string() + ": it is not a regular file"};
+    }
+    if (info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return LockError{"refusing " + path.string() + ": it belongs to another user"};
+    }
+    return fd;
 }
 
 void store_held(int fd, const std::filesystem::path& path) {
@@ -125,8 +151,9 @@ LockOutcome try_acquire_instance_lock() {
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
 
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return LockError{system_error_text(errno)};
+    auto opened = open_lock_file(path);
+    if (const auto* error = std::get_if<LockError>(&opened)) return *error;
+    const int fd = std::get<int>(opened);
 
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         auto text = read_descriptor(fd);

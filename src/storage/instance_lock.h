@@ -23,6 +23,8 @@ using LockOutcome = std::variant<LockAcquired, AlreadyRunning, LockError>;
 std::filesystem::path instance_lock_path();
 
 /// Takes the process-wide single-instance lock (flock) and writes this process's id into the file.
+/// The file is created 0600; a symbolic link, a non-regular file or another user's file in its
+/// place is refused with an error, never opened for writing.
 LockOutcome try_acquire_instance_lock();
 
 /// Unlocks and closes the held file; deletes it only while it still names this process. Never fails.

@@ -8,12 +8,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -276,6 +278,71 @@ TEST_F(InstanceLockTest, AcquisitionReplacesLongerStaleContentsEntirely) {
 
     EXPECT_EQ(next.text, "acquired");
     EXPECT_EQ(read_file(lock_file()), std::to_string(next.pid) + "\n");
+}
+
+TEST_F(InstanceLockTest, ANewLockFileIsReadableAndWritableOnlyByItsOwner) {
+    const ChildReport child = run_in_child([] {
+        ::umask(0);  // the mode must not depend on a lenient umask
+        return describe(try_acquire_instance_lock());
+    });
+
+    ASSERT_EQ(child.text, "acquired");
+    struct stat info {};
+    ASSERT_EQ(::stat(lock_file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+/// What another local user can leave at the guessable lock name in a shared temporary folder.
+struct PlantedCase {
+    const char* name;
+    std::function<void(const fs::path& lock, const fs::path& victim)> plant;
+    const char* error;
+};
+
+TEST_F(InstanceLockTest, SomethingPlantedInPlaceOfTheLockIsRefusedAndLeftUntouched) {
+    const fs::path shared = scratch_.path() / "shared-tmp";
+    fs::create_directories(shared);
+    env_.set("XDG_RUNTIME_DIR", "");
+    env_.set("TMPDIR", shared.string());
+    env_.set("USER", "planted");
+    const fs::path lock = shared / "quillframe-planted-instance.lock";
+    const fs::path victim = scratch_.path() / "victim.txt";
+    const PlantedCase cases[] = {
+        {"a symbolic link to one of our files",
+         [](const fs::path& at, const fs::path& target) { fs::create_symlink(target, at); }, "it is a symbolic link"},
+        {"a dangling symbolic link",
+         [](const fs::path& at, const fs::path& target) { fs::create_symlink(target.string() + ".missing", at); },
+         "it is a symbolic link"},
+        {"a file owned by another user",
+         [](const fs::path& at, const fs::path&) {
+             write_file(at, "4242\n");
+             ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0) << "tests run as root to hand the file to nobody";
+         },
+         "it belongs to another user"},
+        {"a named pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
+         "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(victim, "precious\n");
+        ::chmod(victim.c_str(), 0644);
+        fs::remove(lock);
+        c.plant(lock, victim);
+        struct stat before {};
+        ASSERT_EQ(::lstat(lock.c_str(), &before), 0);
+
+        const ChildReport child = acquire_in_child();
+
+        EXPECT_EQ(child.text, "error: refusing " + lock.string() + ": " + c.error);
+        EXPECT_EQ(read_file(victim), "precious\n");
+        EXPECT_FALSE(fs::exists(victim.string() + ".missing"));
+        struct stat after {};
+        ASSERT_EQ(::lstat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+    }
 }
 
 TEST_F(InstanceLockTest, AFileThatCannotBeOpenedYieldsTheSystemErrorText) {
