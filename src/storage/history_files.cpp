@@ -8,8 +8,10 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -29,8 +31,13 @@ Error outside_history(std::string_view path) {
 }
 
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return system_text(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("Not a regular file: " + path_text(path));
+    }
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     for (;;) {
@@ -79,19 +86,60 @@ Result<std::filesystem::path> ensure_history_dir() {
     return dir;
 }
 
-Result<std::filesystem::path> resolve_history_file(std::string_view path) {
-    const std::filesystem::path requested{std::string(path)};
-    if (!requested.is_absolute()) return outside_history(path);
+bool is_history_file_name(std::string_view name) {
+    constexpr std::string_view prefix = "screenshot-";
+    constexpr std::string_view suffix = ".png";
+    if (name.size() <= prefix.size() + suffix.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    std::string_view stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    auto all_digits = [](std::string_view digits) {
+        return !digits.empty() &&
+               std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto dash = stamp.find('-');
+    if (dash == std::string_view::npos) return all_digits(stamp);
+    return all_digits(stamp.substr(0, dash)) && all_digits(stamp.substr(dash + 1));
+}
+
+namespace {
+
+/// The path of a file inside the current history folder, with links and ".." resolved; empty
+/// when the path leads anywhere else.
+Result<std::filesystem::path> inside_current_history(const std::filesystem::path& requested) {
     std::error_code error;
     const std::filesystem::path dir = std::filesystem::weakly_canonical(history_dir(), error);
     if (error) return fail(error.message());
     const std::filesystem::path target = std::filesystem::weakly_canonical(requested, error);
     if (error) return fail(error.message());
     const std::filesystem::path relative = target.lexically_relative(dir);
-    if (relative.empty() || !relative.is_relative()) return outside_history(path);
+    if (relative.empty() || !relative.is_relative()) return std::filesystem::path{};
     const std::string first = relative.begin()->string();
-    if (first.empty() || first == "." || first == "..") return outside_history(path);
+    if (first.empty() || first == "." || first == "..") return std::filesystem::path{};
     return target;
+}
+
+/// A file the history index recorded in an earlier history folder (the Pictures folder has
+/// moved since): "Quillframe/screenshot-<ms>[-<n>].png" under an absolute path without "." or
+/// ".." steps, and, when it exists, a regular file rather than a symbolic link.
+bool is_recorded_history_file(const std::filesystem::path& requested) {
+    if (requested != requested.lexically_normal()) return false;
+    if (!is_history_file_name(requested.filename().string())) return false;
+    if (requested.parent_path().filename() != "Quillframe") return false;
+    struct stat info {};
+    if (::lstat(requested.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+Result<std::filesystem::path> resolve_history_file(std::string_view path) {
+    const std::filesystem::path requested{std::string(path)};
+    if (!requested.is_absolute()) return outside_history(path);
+    auto inside = inside_current_history(requested);
+    if (!inside.ok()) return Error{inside.error()};
+    if (!inside.value().empty()) return inside.value();
+    if (is_recorded_history_file(requested)) return requested;
+    return outside_history(path);
 }
 
 Result<std::string> save_history_screenshot(std::string_view png_base64, std::int64_t now_ms) {

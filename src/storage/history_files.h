@@ -15,8 +15,10 @@ std::filesystem::path history_dir();
 /// The history folder, created with its missing parents; the error is the system's text.
 Result<std::filesystem::path> ensure_history_dir();
 
-/// Resolves `path` (symbolic links, "..") and accepts it only when it names an entry inside the
-/// history folder; files elsewhere are never read or deleted on a page's say-so.
+/// Resolves `path` (symbolic links, "..") and accepts it when it names an entry inside the current
+/// history folder, or a history image an earlier history folder holds (a regular file, not a
+/// link, named "screenshot-<ms>[-<n>].png" in a "Quillframe" folder), so entries keep opening
+/// after the Pictures folder moves. Other files are never read or deleted on a page's say-so.
 Result<std::filesystem::path> resolve_history_file(std::string_view path);
 
 /// Writes the decoded payload as "screenshot-<epoch ms>.png" in the history folder and returns the
@@ -28,6 +30,9 @@ Result<std::string> load_history_screenshot(std::string_view path);
 
 /// Deletes the file; a path that does not exist succeeds without doing anything.
 Status delete_history_screenshot(std::string_view path);
+
+/// True for the names history images get: "screenshot-<digits>.png" or "screenshot-<digits>-<digits>.png".
+bool is_history_file_name(std::string_view name);
 
 /// Valid UTF-8 text of a path, with invalid sequences replaced.
 std::string path_text(const std::filesystem::path& path);

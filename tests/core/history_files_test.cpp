@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace quillframe {
@@ -109,6 +111,64 @@ TEST_F(HistoryFilesTest, RefusesToReadOrDeleteAnythingOutsideTheHistoryFolder) {
     EXPECT_TRUE(std::filesystem::exists(secret));
     EXPECT_TRUE(std::filesystem::is_symlink(expected_dir() / "escape.png"));
     EXPECT_TRUE(std::filesystem::exists(home_ / "Bilder/Quillframe2/screenshot-1.png"));
+}
+
+TEST_F(HistoryFilesTest, EntriesSavedBeforeThePicturesFolderMovedStillOpenAndDelete) {
+    auto first = save_history_screenshot(base64_encode(kPng), 1700000000001);
+    auto second = save_history_screenshot(base64_encode(kPng), 1700000000001);
+    ASSERT_TRUE(first.ok() && second.ok());
+    test::write_text_file(home_ / ".config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+    ASSERT_EQ(history_dir(), home_ / "Fotos/Quillframe");
+
+    for (const auto& recorded : {first.value(), second.value()}) {
+        SCOPED_TRACE(recorded);
+        auto loaded = load_history_screenshot(recorded);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        EXPECT_EQ(loaded.value(), base64_encode(kPng));
+        EXPECT_TRUE(delete_history_screenshot(recorded).ok());
+        EXPECT_FALSE(std::filesystem::exists(recorded));
+        EXPECT_TRUE(delete_history_screenshot(recorded).ok()) << "a recorded file already gone is no error";
+        EXPECT_EQ(load_history_screenshot(recorded).error(), "No such file or directory");
+    }
+}
+
+TEST_F(HistoryFilesTest, OutsideTheCurrentFolderOnlyRegularFilesNamedLikeHistoryImagesAreAccepted) {
+    const auto old_dir = home_ / "Old Pictures/Quillframe";
+    std::filesystem::create_directories(old_dir);
+    const auto secret = home_ / "secret.txt";
+    test::write_text_file(secret, "not a screenshot");
+    std::filesystem::create_symlink(secret, old_dir / "screenshot-9.png");
+    ASSERT_TRUE(ensure_history_dir().ok());
+    std::filesystem::create_symlink(secret, expected_dir() / "screenshot-10.png");
+    std::filesystem::create_directories(old_dir / "screenshot-11.png");
+    test::write_text_file(old_dir / "screenshot-12.png", "old screenshot");
+    ::mkfifo((old_dir / "screenshot-13.png").c_str(), 0600);
+    const std::string refused[] = {
+        (old_dir / "screenshot-9.png").string(),                 // a link planted under the name
+        (expected_dir() / "screenshot-10.png").string(),         // the same inside the current folder
+        (old_dir / "screenshot-11.png").string(),                // a directory
+        (old_dir / "screenshot-13.png").string(),                // a named pipe
+        (old_dir / "../Quillframe/screenshot-12.png").string(),  // not a plain path
+        (old_dir / "./screenshot-12.png").string(),              //
+        (home_ / "Old Pictures/screenshot-12.png").string(),     // not in a "Quillframe" folder
+        (old_dir / "screenshot-12.png.bak").string(),            // other names
+        (old_dir / "screenshot-.png").string(),                  //
+        (old_dir / "screenshot-1-.png").string(),                //
+        (old_dir / "screenshot-1-2-3.png").string(),             //
+        (old_dir / "screenshot-0x1.png").string(),               //
+        (old_dir / "Screenshot-12.png").string(),                //
+    };
+    for (const auto& path : refused) {
+        SCOPED_TRACE(path);
+        auto loaded = load_history_screenshot(path);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error(), "Refusing a path outside the screenshot history folder: " + path);
+        EXPECT_FALSE(delete_history_screenshot(path).ok());
+    }
+    EXPECT_TRUE(std::filesystem::exists(secret));
+    EXPECT_TRUE(std::filesystem::is_symlink(old_dir / "screenshot-9.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(old_dir / "screenshot-11.png"));
+    EXPECT_TRUE(load_history_screenshot((old_dir / "screenshot-12.png").string()).ok());
 }
 
 TEST_F(HistoryFilesTest, AcceptsAnEntryReachedThroughDotDotThatStaysInside) {
