@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace quillframe {
 
@@ -31,6 +33,74 @@ mode_t current_umask() {
     return 022;
 }
 
+int write_all_at(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+/// Hands the new file to the replaced file's owner and group where this process may (root, or
+/// a group it belongs to); otherwise the new file stays this user's.
+void keep_owner(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+    (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+}
+
+/// The existing regular file at `path`, if there is one.
+std::optional<struct stat> existing_regular_file(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return info;
+}
+
+Result<std::vector<std::uint8_t>> read_from_start(int fd) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
+        if (got == 0) return bytes;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return system_error_text(errno);
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        offset += got;
+    }
+}
+
+int overwrite(int fd, std::span<const std::uint8_t> bytes) {
+    if (const int error = write_all_at(fd, bytes, 0); error != 0) return error;
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+/// A file with several hard links keeps its inode, so every name sees the new contents (a
+/// rename would split the names apart): its contents are rewritten in place. That cannot be
+/// atomic; when the rewrite fails part-way the old contents are written back.
+Status rewrite_in_place(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return system_error_text(errno);
+    auto previous = read_from_start(fd);
+    if (!previous.ok()) {
+        ::close(fd);
+        return Error{previous.error()};
+    }
+    const int error = overwrite(fd, bytes);
+    if (error != 0) (void)overwrite(fd, previous.value());
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    if (error != 0) return system_error_text(error);
+    if (closed != 0) return system_error_text(closed);
+    return Unit{};
+}
+
 /// Owns the temporary file until it is published; removes it on every other way out.
 class TempFile {
 public:
@@ -49,18 +119,16 @@ public:
 
     [[nodiscard]] int open_error() const { return error_; }
 
-    /// Writes everything, sets the mode a newly created file would get, and flushes to disk.
-    int fill(std::span<const std::uint8_t> bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            done += static_cast<std::size_t>(written);
+    /// Writes everything, gives the file the owner and mode of the file it replaces (or the mode
+    /// a newly created file would get), and flushes to disk.
+    int fill(std::span<const std::uint8_t> bytes, const std::optional<struct stat>& replaced) {
+        if (const int error = write_all_at(fd_, bytes, 0); error != 0) return error;
+        if (replaced.has_value()) {
+            keep_owner(fd_, *replaced);
+            if (::fchmod(fd_, replaced->st_mode & 07777) != 0) return errno;
+        } else if (::fchmod(fd_, 0666 & ~current_umask()) != 0) {
+            return errno;
         }
-        if (::fchmod(fd_, 0666 & ~current_umask()) != 0) return errno;
         if (::fsync(fd_) != 0) return errno;
         const int closed = ::close(fd_);
         fd_ = -1;
@@ -99,9 +167,16 @@ std::filesystem::path write_target(const std::filesystem::path& path) {
 
 Result<bool> write_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Publish mode) {
     const std::filesystem::path target = write_target(path);
+    std::optional<struct stat> replaced;
+    if (mode == Publish::Replace) replaced = existing_regular_file(target);
+    if (replaced.has_value() && replaced->st_nlink > 1) {
+        auto rewritten = rewrite_in_place(target, bytes);
+        if (!rewritten.ok()) return Error{rewritten.error()};
+        return true;
+    }
     TempFile temp(target);
     if (temp.open_error() != 0) return system_error_text(temp.open_error());
-    if (const int error = temp.fill(bytes); error != 0) return system_error_text(error);
+    if (const int error = temp.fill(bytes, replaced); error != 0) return system_error_text(error);
     if (const int error = temp.publish(target, mode); error != 0) {
         if (error == EEXIST && mode == Publish::NoReplace) return false;
         return system_error_text(error);

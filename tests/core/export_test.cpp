@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace quillframe {
@@ -130,6 +133,81 @@ TEST(SavePngFile, AFailedWriteLeavesNoPartialFileAndKeepsTheOldOne) {
     EXPECT_EQ(test::entries_of(dir.path()), std::vector<std::string>{"kept.png"});
     EXPECT_EQ(test::read_bytes(dir / "kept.png"),
               (std::vector<std::uint8_t>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's', ' ', 'e', 'x', 'p', 'o', 'r', 't'}));
+}
+
+struct stat stat_of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) ADD_FAILURE() << "cannot stat " << path;
+    return info;
+}
+
+TEST(SavePngFile, SavingOverAFileKeepsItsModeAndOwnerAndReplacesItAtomically) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        uid_t owner;  // 65534 is nobody: tests run as root, which may hand the file over
+        bool through_link;
+    } cases[] = {
+        {"private file", 0600, ::geteuid(), false},
+        {"group-readable file", 0640, ::geteuid(), false},
+        {"executable file", 0755, ::geteuid(), false},
+        {"another user's file", 0604, 65534, false},
+        {"target of a symbolic link", 0600, ::geteuid(), true},
+    };
+    const mode_t saved_umask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const auto target = dir / "shot.png";
+        test::write_text_file(target, "the previous export");
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        const ino_t old_inode = stat_of(target).st_ino;
+        if (c.through_link) std::filesystem::create_symlink(target, dir / "link.png");
+
+        ASSERT_TRUE(save_png_file((dir / (c.through_link ? "link.png" : "shot.png")).string(), payload_of(kPng)).ok());
+
+        const struct stat after = stat_of(target);
+        EXPECT_EQ(read_bytes(target), kPng);
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.owner);
+        EXPECT_NE(after.st_ino, old_inode) << "a single-link file is replaced by a rename, never rewritten in place";
+        EXPECT_EQ(test::entries_of(dir.path()).size(), c.through_link ? 2U : 1U) << "no temporary file is left";
+    }
+    ::umask(saved_umask);
+}
+
+TEST(SavePngFile, AHardLinkedFileKeepsItsInodeSoEveryNameSeesTheNewContents) {
+    ScratchDir dir;
+    const auto saved = dir / "shot.png";
+    const auto other_name = dir / "also-shot.png";
+    test::write_text_file(saved, "the previous export, longer than the new one");
+    ASSERT_EQ(::chmod(saved.c_str(), 0600), 0);
+    std::filesystem::create_hard_link(saved, other_name);
+    const ino_t inode = stat_of(saved).st_ino;
+
+    ASSERT_TRUE(save_png_file(saved.string(), payload_of(kPng)).ok());
+
+    EXPECT_EQ(read_bytes(saved), kPng);
+    EXPECT_EQ(read_bytes(other_name), kPng);
+    EXPECT_EQ(stat_of(saved).st_ino, inode);
+    EXPECT_EQ(stat_of(saved).st_nlink, 2U);
+    EXPECT_EQ(stat_of(saved).st_mode & 07777, 0600U);
+
+    // A rewrite that fails part-way puts the previous contents back under both names.
+    const std::vector<std::uint8_t> large(std::size_t{64} * 1024, 0xAB);
+    Status failed = Unit{};
+    {
+        FileSizeLimit limit(4096);
+        failed = save_png_file(saved.string(), payload_of(large));
+    }
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "File too large");
+    EXPECT_EQ(read_bytes(other_name), kPng);
+    auto names = test::entries_of(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"also-shot.png", "shot.png"}));
 }
 
 TEST(SavePngFileCommand, DecodesItsArgumentsAndRefusesMissingOnes) {
