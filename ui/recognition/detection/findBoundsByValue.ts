@@ -28,8 +28,7 @@ function tokenMatches(token: DetectionToken, want: Wanted): boolean {
   const stripped = strip(raw);
   if (raw === want.v || stripped === want.v) return true;
   if (want.exact) return false;
-  if ([raw, stripped].some((text) => text.includes(want.v) || want.v.includes(text))) return true;
-  if (isSameEmail(raw, want.v)) return true;
+  if ([raw, stripped].some((text) => text.includes(want.v) || isSameEmail(text, want.v))) return true;
   return want.e.includes("@") && normaliseEmail(raw).includes("@") && isSameEmail(raw, want.e);
 }
 

@@ -100,9 +100,12 @@ export function isSameEmail(a: string, b: string): boolean {
   return left.includes("@") && left === normaliseEmail(b);
 }
 
-/** Appends an OCR piece to a partly rebuilt address, restoring a dot lost before a top-level domain. */
+/**
+ * Appends an OCR piece to a partly rebuilt address, restoring a dot lost before a top-level domain.
+ * A piece right after the "@" is the domain's first label and is appended as it is.
+ */
 export function joinPiece(joined: string, piece: string): string {
-  if (/^[a-zA-Z]{2,}>?$/.test(piece) && joined.includes("@") && !joined.endsWith(".")) {
+  if (/^[a-zA-Z]{2,}>?$/.test(piece) && joined.includes("@") && !joined.endsWith(".") && !joined.endsWith("@")) {
     return `${joined}.${piece.replace(">", "")}`;
   }
   return joined + piece;
