@@ -166,6 +166,8 @@ void Application::register_process_services() {
         scheduler_.run_on_main([this] { restart(); });
         return Json(nullptr);
     });
+    commands_.add_main("plugin:app|version",
+                       [](const CommandCall&) -> Result<Json> { return Json(QUILLFRAME_VERSION); });
     commands_.add_main("plugin:path|app_data_dir", [](const CommandCall&) -> Result<Json> {
         auto dir = app_data_dir();
         if (!dir.ok()) return fail(dir.error());

@@ -2,7 +2,7 @@ import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, chmodSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
-import { Builder, Capabilities, type WebDriver } from "selenium-webdriver";
+import { Builder, By, Capabilities, type WebDriver } from "selenium-webdriver";
 import type { Desktop } from "./desktop";
 import { stopProcess } from "./childProcess";
 import { appBinary, appWrapper } from "./paths";
@@ -102,6 +102,23 @@ export interface LaunchOptions {
   name: string;
   env?: Record<string, string | undefined>;
   dirs?: UserDirs;
+  /**
+   * "skip" (the default) passes a first start's welcome screen with its own Skip button, so the
+   * app stores its first settings record as a user finishing onboarding would; "show" leaves it.
+   */
+  onboarding?: "skip" | "show";
+}
+
+const pageHas = async (driver: WebDriver, selector: string): Promise<boolean> =>
+  (await driver.executeScript("return document.querySelector(arguments[0]) !== null", selector)) === true;
+
+/** Waits for the main view; if it opened with the welcome screen, skips it and waits until it is gone. */
+async function skipOnboarding(driver: WebDriver): Promise<void> {
+  await waitFor(async () => ((await pageHas(driver, ".qf-main-view")) ? true : undefined), "the main view");
+  // The welcome screen renders with the main view, so it is there now or not at all.
+  if (!(await pageHas(driver, ".onboardingModal"))) return;
+  await driver.findElement(By.css(".onboardingSkip")).click();
+  await waitFor(async () => ((await pageHas(driver, ".onboardingModal")) ? undefined : true), "the welcome screen to close");
 }
 
 export async function launchApp(desktop: Desktop, options: LaunchOptions): Promise<AppUnderTest> {
@@ -135,6 +152,16 @@ export async function launchApp(desktop: Desktop, options: LaunchOptions): Promi
   capabilities.setBrowserName("Quillframe");
   capabilities.set("webkitgtk:browserOptions", { binary: appWrapper, args: [] });
   const driver = await new Builder().usingServer(server).withCapabilities(capabilities).build();
+
+  if (options.onboarding !== "show") {
+    try {
+      await skipOnboarding(driver);
+    } catch (error) {
+      await driver.quit().catch(() => undefined);
+      await stopProcess(driverProcess);
+      throw error;
+    }
+  }
 
   const exitStatus = (): number | undefined =>
     existsSync(statusFile) ? Number(readFileSync(statusFile, "utf8").trim()) : undefined;

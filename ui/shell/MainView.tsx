@@ -1,4 +1,5 @@
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
+import { autostartService } from "../desktop/autostartService";
 import { ActionBar } from "../editor/view/actions";
 import { ZoomControls } from "../editor/view/crop";
 import { EditorWorkspace } from "../editor/view/EditorWorkspace";
@@ -11,15 +12,21 @@ import { revealMainWindow } from "../services/mainWindow";
 import { startMainView } from "./mainViewStartup";
 import { ProductMark } from "./ProductMark";
 import { StatusToast } from "./StatusToast";
+import { SettingsDialog } from "../settings/dialog/SettingsDialog";
+import { OnboardingDialog } from "../settings/onboarding/OnboardingDialog";
+import { settingsService } from "../settings/settingsService";
 
 /**
  * The editor window, top to bottom: header with the capture bar; then the left rail and its
- * panel, the workspace (toolbar, canvas, zoom, action bar, status) and the right sidebar.
+ * panel, the workspace (toolbar, canvas, zoom, action bar, status) and the right sidebar; then
+ * the settings dialog and, on a first start (no stored settings), the welcome screen.
  */
 export function MainView() {
   const status = useEditorStore((state) => state.statusMessage);
   const ocrRunning = useEditorStore((state) => state.ocrScanning);
   const delayMs = useEditorStore((state) => state.settings.delayMs);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [onboardingOpen, setOnboardingOpen] = useState(() => !settingsService.hasStoredSettings());
 
   useEffect(() => startMainView({ store: editorStore, revealMainWindow }), []);
 
@@ -32,6 +39,7 @@ export function MainView() {
           delayMs={delayMs}
           onCapture={() => void editorStore.getState().startInteractiveCapture()}
           onCaptureDelayed={() => void editorStore.getState().captureDelayed()}
+          onOpenSettings={() => setSettingsOpen(true)}
         />
       </header>
       <div className="qf-body">
@@ -48,6 +56,16 @@ export function MainView() {
         </main>
         <RightSidebar store={editorStore} />
       </div>
+      <SettingsDialog store={editorStore} open={settingsOpen} onClose={() => setSettingsOpen(false)} />
+      {onboardingOpen && (
+        <OnboardingDialog
+          store={editorStore}
+          open
+          onComplete={() => setOnboardingOpen(false)}
+          isSettingsStored={() => settingsService.hasStoredSettings()}
+          autostartAvailable={autostartService.isAvailable()}
+        />
+      )}
     </div>
   );
 }
