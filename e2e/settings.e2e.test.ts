@@ -67,11 +67,15 @@ describe("onboarding", () => {
   it("stays open while the page's storage refuses the first record", async () => {
     const app = await launch({ name: "onboarding-full-storage", onboarding: "show" });
     await waitUntilShown(app.driver, ".onboardingModal");
-    // Fill the web view's own storage quota with other data until it refuses to take more.
+    // Fill the web view's own storage quota with other data, in ever smaller pieces, until it
+    // refuses even a single character more.
     const filled = (await app.driver.executeScript(`
-      const chunk = "x".repeat(256 * 1024);
       let count = 0;
-      try { for (;;) { localStorage.setItem("filler." + count, chunk); count += 1; } } catch (error) { return count; }`)) as number;
+      for (let size = 256 * 1024; size >= 1; size = Math.floor(size / 2)) {
+        const chunk = "x".repeat(size);
+        try { for (;;) { localStorage.setItem("filler." + count, chunk); count += 1; } } catch { /* next size */ }
+      }
+      return count;`)) as number;
     expect(filled).toBeGreaterThan(0);
 
     await clickButton(app.driver, "Skip");

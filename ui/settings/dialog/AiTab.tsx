@@ -3,6 +3,7 @@ import { formatUserMessage } from "../../i18n";
 import { aiProviderInfo, isOpenCodeProvider, type AiProviderInfo } from "../aiProviders";
 import { settingsLocks } from "../localOnlyLocks";
 import { DEFAULT_OLLAMA_URL, type AiProvider } from "../settingsModel";
+import { OptionalTitle } from "./OptionalTitle";
 import { SettingsChoice } from "./SettingsChoice";
 import { SettingsSection } from "./SettingsSection";
 import { SettingsTextField } from "./SettingsTextField";
@@ -18,13 +19,6 @@ function apiUrlHint(provider: AiProviderInfo, localOnly: boolean): string {
   return t("settings.apiUrlDefaultHint");
 }
 
-function OptionalTitle({ text }: { readonly text: string }) {
-  return (
-    <>
-      {text} <span className="settingsOptional">{t("common.optional")}</span>
-    </>
-  );
-}
 
 /** AI on or off, the provider, its key, address and model; local-only mode locks it to Ollama. */
 export function AiTab({ store }: { readonly store: EditorStoreApi }) {

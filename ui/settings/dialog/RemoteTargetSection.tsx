@@ -1,9 +1,9 @@
 import type { EditorStoreApi } from "../../editor/store/editorStoreTypes";
 import { formatUserMessage } from "../../i18n";
-import { canChooseFiles, chooseOneFile } from "../../services/fileChooser";
 import { portFromField, remoteCredentialFields, withProtocol } from "../remoteTargetEdits";
 import type { CustomSftpUploadSettings, RemoteUploadAuthMethod, RemoteUploadProtocol } from "../settingsModel";
 import { replaceSftp, updateSftp } from "./nestedPatches";
+import { PrivateKeyFields } from "./PrivateKeyFields";
 import { SettingsChoice } from "./SettingsChoice";
 import { SettingsHint } from "./SettingsHint";
 import { SettingsSection } from "./SettingsSection";
@@ -18,38 +18,6 @@ function authHint(target: CustomSftpUploadSettings): string {
   if (target.authMethod === "sshAgent") return t("settings.remoteSshAgentHint");
   if (target.authMethod === "privateKey") return t("settings.remotePrivateKeyHint");
   return t("settings.remotePasswordHint");
-}
-
-async function browseForKey(store: EditorStoreApi): Promise<void> {
-  const chosen = await chooseOneFile(t("settings.selectSshPrivateKey"));
-  if (!chosen.ok) store.getState().setStatusMessage(chosen.error);
-  else if (chosen.data !== null) await updateSftp(store, { privateKeyPath: chosen.data });
-}
-
-function PrivateKeyFields({ store, target }: { readonly store: EditorStoreApi; readonly target: CustomSftpUploadSettings }) {
-  return (
-    <>
-      <div className="settingsFieldPair">
-        <SettingsTextField
-          accessibleName={t("settings.fieldPrivateKeyPath")}
-          value={target.privateKeyPath}
-          placeholder="/home/you/.ssh/id_ed25519"
-          onChange={(privateKeyPath) => updateSftp(store, { privateKeyPath })}
-        />
-        {canChooseFiles() && (
-          <button type="button" className="qf-button settingsButton" onClick={() => void browseForKey(store)}>
-            {t("settings.browse")}
-          </button>
-        )}
-      </div>
-      <SettingsTextField
-        secret
-        value={target.privateKeyPassphrase}
-        placeholder={t("settings.key_passphrase_optional")}
-        onChange={(privateKeyPassphrase) => updateSftp(store, { privateKeyPassphrase })}
-      />
-    </>
-  );
 }
 
 /** The user's own SFTP, FTP or FTPS destination: switch, label, protocol, sign-in, connection and paths. */
