@@ -68,7 +68,8 @@ const same = (a: readonly number[], b: readonly number[]) => a.every((value, ind
 beforeAll(async () => {
   desktop = await startDesktop();
   mkdirSync(testOutput, { recursive: true });
-  app = await launchApp(desktop, { name: "export" });
+  // The render harness is called directly; nothing here goes through the welcome screen.
+  app = await launchApp(desktop, { name: "export", onboarding: "show" });
   await injectBundle(app.driver, await bundleForPage(join(repoRoot, "e2e/harness/renderHarness.ts")));
 });
 

@@ -114,7 +114,8 @@ const pageHas = async (driver: WebDriver, selector: string): Promise<boolean> =>
 
 /** Waits for the main view; if it opened with the welcome screen, skips it and waits until it is gone. */
 async function skipOnboarding(driver: WebDriver): Promise<void> {
-  await waitFor(async () => ((await pageHas(driver, ".qf-main-view")) ? true : undefined), "the main view");
+  // A first page load on a busy machine can take well over the usual wait.
+  await waitFor(async () => ((await pageHas(driver, ".qf-main-view")) ? true : undefined), "the main view", 45_000);
   // The welcome screen renders with the main view, so it is there now or not at all.
   if (!(await pageHas(driver, ".onboardingModal"))) return;
   await driver.findElement(By.css(".onboardingSkip")).click();

@@ -27,7 +27,8 @@ export async function openCanvasHarness(name: string): Promise<CanvasHarnessApp>
   let app: AppUnderTest | undefined;
   try {
     mkdirSync(testOutput, { recursive: true });
-    app = await launchApp(desktop, { name });
+    // The harness replaces the page at once, so a first start's welcome screen never matters here.
+    app = await launchApp(desktop, { name, onboarding: "show" });
     return await mountHarness(desktop, app);
   } catch (error) {
     // Nothing half started outlives a failed set-up.
