@@ -4,8 +4,9 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { startDesktop, type Desktop } from "./support/desktop";
 import { launchApp, lockFile, waitFor, type AppUnderTest } from "./support/app";
+import { startStatusNotifierWatcher, type StatusNotifierWatcherPeer } from "./support/statusNotifierWatcher";
 import { connectTray, TRAY_ITEM_PATH, type TrayPeer } from "./support/tray";
-import { requestWindowClose, visibleWindows } from "./support/x11";
+import { requestWindowClose, viewableTopLevels, visibleWindows } from "./support/x11";
 import { quietPeriod } from "./support/timeScale";
 
 // The tray is driven as a StatusNotifierItem host drives it: over the private session bus,
@@ -17,6 +18,13 @@ const ENGLISH = ["Show window", "Take screenshot", "Take delayed screenshot", "Q
 
 let desktop: Desktop;
 const running: AppUnderTest[] = [];
+const watchers: StatusNotifierWatcherPeer[] = [];
+
+async function startWatcher(): Promise<StatusNotifierWatcherPeer> {
+  const watcher = await startStatusNotifierWatcher(desktop);
+  watchers.push(watcher);
+  return watcher;
+}
 
 async function launchWithTray(name: string): Promise<{ app: AppUnderTest; tray: TrayPeer }> {
   const app = await launchApp(desktop, { name });
@@ -84,6 +92,7 @@ beforeAll(async () => {
 
 afterEach(async () => {
   while (running.length > 0) await running.pop()?.stop();
+  while (watchers.length > 0) await watchers.pop()?.stop();
 });
 
 afterAll(async () => {
@@ -103,6 +112,12 @@ describe("tray icon", () => {
     const iconDir = join(app.dirs.runtime, "quillframe-icons");
     expect(properties).toContain(`'IconThemePath': <'${iconDir}'>`);
     expect(properties).toContain(`'Menu': <objectpath '${TRAY_ITEM_PATH}/Menu'>`);
+    // Not a menu-only item: a primary click is the item's own (Activate), the menu is for the other button.
+    expect(properties).toContain("'ItemIsMenu': <false>");
+    expect(properties).toContain("'Category': <'ApplicationStatus'>");
+    expect(properties).toContain("'ToolTip': <('quillframe', @a(iiay) [], 'Quillframe', '')>");
+    const pixmapSizes = [...properties.matchAll(/\((\d+), (\d+), \[byte 0x|\((\d+), (\d+), \[0x/g)].map((m) => `${m[1] ?? m[3]}x${m[2] ?? m[4]}`);
+    expect(pixmapSizes).toEqual(["16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128"]);
     expect(pngSize(join(iconDir, "quillframe.png"))).toEqual({ width: 128, height: 128 });
   });
 
@@ -141,17 +156,13 @@ describe("tray menu", () => {
     expect(await mainWindowVisible(app)).toBe(false);
   });
 
-  it("shows the hidden main window from Show window, and from the icon's secondary activation", async () => {
+  it("shows the hidden main window from Show window", async () => {
     const { app, tray } = await launchWithTray("show-item");
     await hideMainWindow(app);
 
     await tray.click("Show window");
     await waitFor(async () => ((await mainWindowVisible(app)) === true ? true : undefined), "the window from the menu");
     expect(await visibleWindows(desktop.display, "Quillframe")).toHaveLength(1);
-
-    await hideMainWindow(app);
-    await tray.call(TRAY_ITEM_PATH, "org.kde.StatusNotifierItem.SecondaryActivate", "0", "0");
-    await waitFor(async () => ((await mainWindowVisible(app)) === true ? true : undefined), "the window from the icon");
   });
 
   it("quits with status 0 from Quit and releases the instance lock", async () => {
@@ -163,6 +174,72 @@ describe("tray menu", () => {
 
     expect(await app.waitForExit()).toBe(0);
     expect(existsSync(lockFile(app.dirs))).toBe(false);
+  });
+});
+
+// A tray host finds the icon through the StatusNotifierWatcher it registers with (here the test
+// peer tests/peers/status_notifier_watcher_peer.py, in place of a panel's watcher) and then calls the
+// item's methods as the user clicks: Activate for the primary button, ContextMenu for the other one
+// when it does not show the exported menu itself.
+describe("tray icon on a StatusNotifier host", () => {
+  it("registers its item with the watcher and shows the hidden window on Activate only", async () => {
+    const watcher = await startWatcher();
+    const { app, tray } = await launchWithTray("activate");
+
+    const registrations = await waitFor(async () => {
+      const found = await watcher.registrations();
+      return found.length > 0 ? found : undefined;
+    }, "the item's registration");
+    expect(registrations).toEqual([{ sender: tray.busName, service: TRAY_ITEM_PATH, busName: tray.busName, path: TRAY_ITEM_PATH }]);
+
+    await hideMainWindow(app);
+    // A middle click (SecondaryActivate) and the wheel (Scroll) leave the window hidden. The item
+    // acts on each call before it reads the next one, so the property read after them comes after.
+    await tray.callItem("SecondaryActivate", 5, 5);
+    await tray.call(TRAY_ITEM_PATH, "org.kde.StatusNotifierItem.Scroll", "1", "vertical");
+    await tray.properties();
+    expect(await mainWindowVisible(app)).toBe(false);
+
+    await tray.callItem("Activate", 5, 5);
+    await waitFor(async () => ((await mainWindowVisible(app)) === true ? true : undefined), "the window from Activate");
+    expect(await visibleWindows(desktop.display, "Quillframe")).toHaveLength(1);
+  });
+
+  it("registers with a watcher that appears after it, and again when the watcher restarts", async () => {
+    const { tray } = await launchWithTray("late-watcher");
+    const expected = [{ sender: tray.busName, service: TRAY_ITEM_PATH, busName: tray.busName, path: TRAY_ITEM_PATH }];
+
+    for (const round of ["first watcher", "restarted watcher"]) {
+      const watcher = await startWatcher();
+      const found = await waitFor(async () => {
+        const registrations = await watcher.registrations();
+        return registrations.length > 0 ? registrations : undefined;
+      }, `the registration with the ${round}`);
+      expect(found).toEqual(expected);
+      await watchers.pop()?.stop();
+    }
+  });
+
+  it("pops its menu up where ContextMenu says, and the popped-up items work", async () => {
+    const { app, tray } = await launchWithTray("context-menu");
+    await hideMainWindow(app);
+    const before = new Set((await viewableTopLevels(desktop.display)).map((window) => window.id));
+
+    await tray.callItem("ContextMenu", 300, 200);
+
+    // The menu's window has its corner at the point; GTK may map helper windows off the screen.
+    const menu = await waitFor(async () => {
+      const added = (await viewableTopLevels(desktop.display)).filter((window) => !before.has(window.id));
+      return added.find((window) => Math.abs(window.x - 300) <= 8 && Math.abs(window.y - 200) <= 8 && window.height > 40);
+    }, "the popped-up menu");
+    // Four items one above the other: the middle of the first one is "Show window".
+    const env = { ...process.env, DISPLAY: desktop.display };
+    const at = [String(Math.round(menu.x + menu.width / 2)), String(Math.round(menu.y + menu.height / 8))];
+    await run("xdotool", ["mousemove", ...at], { env });
+    await run("xdotool", ["click", "1"], { env });
+
+    await waitFor(async () => ((await mainWindowVisible(app)) === true ? true : undefined), "the window from the popped-up Show window");
+    await waitFor(async () => ((await viewableTopLevels(desktop.display)).some((window) => window.id === menu.id) ? undefined : true), "the menu to close");
   });
 });
 

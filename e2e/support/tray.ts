@@ -5,7 +5,7 @@ import { scaled } from "./timeScale";
 
 const run = promisify(execFile);
 
-/** Where libayatana-appindicator exports the item "quillframe-tray" ("-" becomes "_" in paths). */
+/** Where the app exports its StatusNotifierItem "quillframe-tray" and, below it, the item's dbusmenu. */
 export const TRAY_ITEM_PATH = "/org/ayatana/NotificationItem/quillframe_tray";
 export const TRAY_MENU_PATH = `${TRAY_ITEM_PATH}/Menu`;
 
@@ -24,6 +24,8 @@ export interface TrayPeer {
   click(label: string): Promise<void>;
   /** The StatusNotifierItem's properties, as the text gdbus prints. */
   properties(): Promise<string>;
+  /** Calls a method of the StatusNotifierItem with a host's click position, as a tray host does. */
+  callItem(method: "Activate" | "SecondaryActivate" | "ContextMenu", x: number, y: number): Promise<void>;
 }
 
 function unescapeGVariantString(text: string): string {
@@ -72,5 +74,8 @@ export async function connectTray(app: AppUnderTest): Promise<TrayPeer> {
       await call(TRAY_MENU_PATH, "com.canonical.dbusmenu.Event", String(entry.id), "clicked", "<int32 0>", "0");
     },
     properties: () => call(TRAY_ITEM_PATH, "org.freedesktop.DBus.Properties.GetAll", "org.kde.StatusNotifierItem"),
+    async callItem(method, x, y) {
+      await call(TRAY_ITEM_PATH, `org.kde.StatusNotifierItem.${method}`, String(x), String(y));
+    },
   };
 }

@@ -25,3 +25,25 @@ export async function visibleWindows(display: string, title: string): Promise<st
 export async function screenshot(display: string, path: string): Promise<void> {
   await run("import", ["-display", display, "-window", "root", path]);
 }
+
+export interface WindowGeometry {
+  id: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** The root window's children that are mapped and viewable, with their place on the screen. */
+export async function viewableTopLevels(display: string): Promise<WindowGeometry[]> {
+  const env = { ...process.env, DISPLAY: display };
+  const { stdout } = await run("xwininfo", ["-root", "-children"], { env });
+  const windows: WindowGeometry[] = [];
+  for (const match of stdout.matchAll(/^\s+(0x[0-9a-f]+) .*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/gm)) {
+    const id = match[1] ?? "";
+    const info = await run("xwininfo", ["-id", id], { env }).catch(() => undefined);
+    if (info === undefined || !info.stdout.includes("Map State: IsViewable")) continue;
+    windows.push({ id, width: Number(match[2]), height: Number(match[3]), x: Number(match[4]), y: Number(match[5]) });
+  }
+  return windows;
+}

@@ -93,6 +93,16 @@ Status apply_tray_labels(const TrayLabelPayload& labels, const TrayLabelSetter& 
     return Unit{};
 }
 
+std::string dbusmenu_label(std::string_view text) {
+    std::string label;
+    label.reserve(text.size());
+    for (char c : text) {
+        if (c == '_') label.push_back('_');
+        label.push_back(c);
+    }
+    return label;
+}
+
 Status check_tray_label(TrayItem item, const std::string& text) {
     const bool has_nul = text.find('\0') != std::string::npos;
     if (has_nul || g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) == FALSE) {

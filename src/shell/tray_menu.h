@@ -61,6 +61,10 @@ using TrayLabelSetter = std::function<Status(TrayItem, const std::string&)>;
 /// Sets show, capture, captureDelay and quit in that order; the first failure leaves the rest unchanged.
 Status apply_tray_labels(const TrayLabelPayload& labels, const TrayLabelSetter& set_label);
 
+/// The label as a dbusmenu host shows it literally: an underscore there marks an access key, so
+/// each one is doubled.
+std::string dbusmenu_label(std::string_view text);
+
 /// A label must be UTF-8 text without NUL characters, which a menu item cannot show.
 Status check_tray_label(TrayItem item, const std::string& text);
 

@@ -132,6 +132,12 @@ TEST(TrayLabelText, AcceptsAnyUtf8TextButRefusesNulAndBrokenBytes) {
     }
 }
 
+TEST(TrayLabelText, DoublesUnderscoresSoDbusmenuHostsShowThemLiterally) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Take screenshot", "Take screenshot"}, {"_Quit", "__Quit"}, {"a__b_", "a____b__"}, {"", ""}};
+    for (const auto& [text, exported] : cases) EXPECT_EQ(dbusmenu_label(text), exported) << text;
+}
+
 /// Runs nothing until asked, like the command table's tests do.
 class QueueScheduler final : public Scheduler {
 public:
