@@ -2,7 +2,8 @@ import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { appEnvironment, launchApp, makeUserDirs, waitFor, type AppUnderTest, type LaunchOptions, type UserDirs } from "./support/app";
 import { startDesktop, type Desktop } from "./support/desktop";
-import { lookupSettingsSecret, startKeyring, startPrivateBus } from "./support/secretService";
+import { lookupSettingsSecret, startKeyring } from "./support/secretService";
+import { startTestBus } from "./support/testBus";
 import {
   clickButton,
   closeSettingsWithEscape,
@@ -182,7 +183,7 @@ describe("settings dialog", () => {
 
 describe("secret fields", () => {
   it("store an S3 secret typed into its masked field in the Secret Service, never in the record or the log", async () => {
-    const bus = await startPrivateBus(join(desktop.root, "s3-secret-bus"));
+    const bus = await startTestBus(join(desktop.root, "s3-secret-bus"));
     cleanups.push(() => bus.stop());
     const session = { ...desktop, dbusAddress: bus.address };
     const dirs = makeUserDirs(session, "s3-secret");

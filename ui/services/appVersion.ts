@@ -7,7 +7,7 @@ export const WEB_VERSION = "0.0.0-web";
 export async function readInstalledVersion(): Promise<string> {
   if (!isDesktopShell()) return WEB_VERSION;
   try {
-    const version = await invoke<unknown>("plugin:app|version");
+    const version = await invoke("plugin:app|version");
     return typeof version === "string" && version !== "" ? version : "unknown";
   } catch {
     return "unknown";

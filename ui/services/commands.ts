@@ -177,6 +177,7 @@ export interface CoreCommands {
   "plugin:process|exit": Command<{ readonly code?: number }, null>;
   "plugin:process|restart": Command<NoArgs, null>;
   "plugin:path|app_data_dir": Command<NoArgs, string>;
+  "plugin:app|version": Command<NoArgs, string>;
 
   "plugin:secrets|get": Command<{ readonly key: string }, string | null>;
   "plugin:secrets|set": Command<{ readonly key: string; readonly value: string }, null>;
