@@ -14,7 +14,7 @@ APT_PACKAGES=(
   xdotool x11-utils imagemagick ca-certificates
   libglib2.0-bin librsvg2-bin desktop-file-utils
   libpng-dev x11-xserver-utils python3-gi xdg-user-dirs
-  xclip gsettings-desktop-schemas xfce4-panel
+  xclip gsettings-desktop-schemas xfce4-panel gnome-shell-common gnome-settings-daemon-common
 )
 APT_PACKAGES+=("$@")
 

@@ -2,10 +2,12 @@
 
 #include "app_flags.h"
 #include "commands/export.h"
+#include "commands/gnome_print_override.h"
 #include "commands/platform.h"
 #include "commands/screen_capture_commands.h"
 #include "desktop/autostart.h"
 #include "desktop/color_scheme.h"
+#include "desktop/trigger_watcher.h"
 #include "lifecycle.h"
 #include "shell/app_icon.h"
 #include "shell/clipboard.h"
@@ -78,6 +80,14 @@ WindowOptions capture_overlay_standby_options() {
 /// late enough to leave the first paint and the editor's load of the capture alone.
 constexpr unsigned kOverlayStandbyDelayMs = 2000;
 
+/// Print Screen through the desktop portal's global shortcuts, where GNOME's bindings cannot serve it.
+PortalPrintFallback portal_print_fallback() {
+    return PortalPrintFallback{
+        .start = []() -> Status { return fail("the desktop portal's global shortcuts are not available"); },
+        .stop = [] { stop_portal_print_fallback(); },
+    };
+}
+
 bool automation_requested() {
     auto value = env_utf8("QUILLFRAME_AUTOMATION");
     return value.has_value() && *value == "1";
@@ -147,6 +157,7 @@ void Application::register_commands() {
     register_process_services();
     register_tray_commands(commands_, state_);
     register_secret_commands(commands_);
+    register_gnome_print_override_commands(commands_, portal_print_fallback());
     commands_.add_main("quit_app", [this](const CommandCall&) -> Result<Json> {
         // Reply first; the loop ends on its next turn.
         scheduler_.run_on_main([this] { exit(0); });
@@ -252,8 +263,10 @@ void Application::attach_automation() {
     });
 }
 
-/// The setup step, once the event loop is ready: the desktop's colour scheme, the tray and its menu.
+/// The setup step, once the event loop is ready: the capture-trigger watcher, the desktop's colour
+/// scheme, the tray and its menu.
 void Application::setup() {
+    start_capture_trigger_watcher([this] { scheduler_.run_on_main([this] { events_.emit("tray-capture"); }); });
     follow_desktop_color_scheme(state_);
     auto tray = build_tray(state_, TrayActions{
                                        .show_main_window = [this] { show_main_window(*this); },
@@ -310,7 +323,7 @@ int run_quillframe() {
         std::fprintf(stderr, "Quillframe could not acquire the instance lock: %s\n", error->message.c_str());
         return 1;
     }
-    restore_orphaned_windows_print_override();
+    restore_orphaned_desktop_overrides();
     install_emergency_shortcut_restore_hooks();
 
     AppContext context = create_context_with_large_stack();

@@ -2,6 +2,9 @@
 
 #include "app_flags.h"
 #include "commands/platform.h"
+#include "desktop/gnome_print_override.h"
+#include "desktop/gsettings_tool.h"
+#include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 #include "util/env.h"
 
@@ -15,6 +18,7 @@ namespace quillframe {
 namespace {
 
 std::terminate_handler PREVIOUS_TERMINATE_HANDLER = nullptr;
+std::function<void()> PORTAL_FALLBACK_STOP;
 
 void crash_hook() {
     teardown_shortcuts_and_lock();
@@ -23,6 +27,19 @@ void crash_hook() {
 }
 
 }  // namespace
+
+void set_portal_print_fallback_stop(std::function<void()> stop) {
+    PORTAL_FALLBACK_STOP = std::move(stop);
+}
+
+void stop_portal_print_fallback() {
+    if (PORTAL_FALLBACK_STOP) PORTAL_FALLBACK_STOP();
+}
+
+void restore_orphaned_desktop_overrides() {
+    restore_orphaned_windows_print_override();
+    if (auto dir = quillframe_app_data_dir()) restore_orphaned_gnome_print_override(system_gsettings(), *dir);
+}
 
 void ensure_linux_tray_gdk_backend() {
     auto wayland = env_utf8("WAYLAND_DISPLAY");
@@ -33,7 +50,9 @@ void ensure_linux_tray_gdk_backend() {
 
 void teardown_shortcuts_and_lock() {
     if (SHORTCUT_TEARDOWN_DONE.exchange(true)) return;
+    stop_portal_print_fallback();
     TRIGGER_WATCHER_STOP.store(true);
+    if (auto dir = quillframe_app_data_dir()) release_gnome_print_screen(system_gsettings(), *dir);
     (void)set_windows_print_override_inner(false);
     release_instance_lock();
 }

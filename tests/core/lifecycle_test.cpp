@@ -61,7 +61,12 @@ TEST(EnsureLinuxTrayGdkBackend, SelectsX11OnlyOnWaylandWhenTheUserChoseNoBackend
 /// The teardown flag and the held lock are process-wide, so each scenario runs in its own child.
 class TeardownTest : public ::testing::Test {
 protected:
-    void SetUp() override { env_.set("XDG_RUNTIME_DIR", dir_.path().string()); }
+    void SetUp() override {
+        env_.set("XDG_RUNTIME_DIR", dir_.path().string());
+        // The teardown gives GNOME's key bindings back: keep it off this machine's own settings.
+        env_.set("XDG_DATA_HOME", (dir_ / "data").string());
+        env_.set("GSETTINGS_BACKEND", "memory");
+    }
 
     [[nodiscard]] fs::path lock_file() const { return dir_ / "quillframe.instance.lock"; }
 

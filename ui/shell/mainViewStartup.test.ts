@@ -1,3 +1,4 @@
+import { DEFAULT_CAPTURE_ENVIRONMENT } from "../capture/captureEnvironment";
 import { createTestKit, fakeImage } from "../editor/store/editorStoreTestKit";
 import { pageChannel } from "../services/coreChannel";
 
@@ -110,5 +111,42 @@ describe("main view start-up", () => {
     expect(kit.store.getState().imageDataUrl).toBeNull();
     expect(calls).toEqual(["tray"]);
     expect(ready).not.toHaveBeenCalled();
+  });
+
+  it("applies the Print Screen setting at start and after each change of it, and shows a refusal on Wayland", async () => {
+    const kit = createTestKit();
+    const applied: Array<[string, boolean]> = [];
+    let refuse = false;
+    kit.store.setState({
+      refreshCaptureEnvironment: async () =>
+        kit.store.setState({ captureEnvironment: { ...DEFAULT_CAPTURE_ENVIRONMENT, isWayland: true } }),
+    });
+    const stop = startMainView({
+      store: kit.store,
+      revealMainWindow: async () => undefined,
+      syncTrayLabels: async () => undefined,
+      printScreenOverride: {
+        apply: async (settings) => {
+          applied.push([settings.captureHotkey, settings.overwritePrintScreen]);
+          return refuse ? { ok: false, error: { key: "invalid custom binding" } } : { ok: true, data: null };
+        },
+      },
+    });
+    await settle();
+    const initial = kit.store.getState().settings;
+    expect(applied).toEqual([[initial.captureHotkey, initial.overwritePrintScreen]]);
+
+    refuse = true;
+    kit.store.setState({ settings: { ...initial, overwritePrintScreen: !initial.overwritePrintScreen } });
+    await settle();
+    expect(applied).toHaveLength(2);
+    expect(kit.store.getState().statusMessage).toEqual({
+      key: "Could not set the capture shortcut. Use the Capture button instead.",
+    });
+
+    stop();
+    kit.store.setState({ settings: { ...initial, captureHotkey: "Super+Shift+S" } });
+    await settle();
+    expect(applied).toHaveLength(2);
   });
 });

@@ -2,6 +2,10 @@ import type { EditorStoreApi } from "../editor/store/editorStoreTypes";
 import { subscribeMainViewEvents } from "./mainViewEvents";
 import { markPageReadiness } from "../services/pageReadiness";
 import { syncTrayLabels } from "../services/tray";
+import { followPrintScreenOverride, printScreenOverride, type PrintScreenSettings } from "../desktop/printScreenOverride";
+import type { Result } from "../services/result";
+
+const CAPTURE_SHORTCUT_FAILED = "Could not set the capture shortcut. Use the Capture button instead.";
 
 export interface MainViewStartupDeps {
   store: EditorStoreApi;
@@ -9,17 +13,48 @@ export interface MainViewStartupDeps {
   syncTrayLabels?: () => Promise<void>;
   /** Runs once the view listens to the shell's events; marks the page ready by default. */
   onReady?: () => void;
+  printScreenOverride?: { apply(settings: PrintScreenSettings): Promise<Result<null>> };
+}
+
+/**
+ * Keeps the desktop's Print Screen and capture-shortcut bindings in step with the settings. A
+ * refusal is shown on Wayland, where no other route to a shortcut exists.
+ */
+function followPrintScreenSettings(deps: MainViewStartupDeps): () => void {
+  const { store } = deps;
+  return followPrintScreenOverride(
+    {
+      current: () => store.getState().settings,
+      subscribe: (listener) =>
+        store.subscribe((state, previous) => {
+          if (state.settings !== previous.settings) listener();
+        }),
+    },
+    (result) => {
+      console.error(`quillframe: Print Screen override failed: ${result.error.key}`);
+      void store
+        .getState()
+        .refreshCaptureEnvironment()
+        .then(() => {
+          if (store.getState().captureEnvironment?.isWayland === true) {
+            store.getState().setStatusMessage({ key: CAPTURE_SHORTCUT_FAILED });
+          }
+        });
+    },
+    deps.printScreenOverride ?? printScreenOverride,
+  );
 }
 
 /**
  * The main view's duties once it is first shown: tray labels in the current language, then
- * the capture events; the page is ready once it listens to them. Returns the clean-up that runs
- * when the view goes away.
+ * the capture events and the desktop's Print Screen bindings; the page is ready once it listens
+ * to the events. Returns the clean-up that runs when the view goes away.
  */
 export function startMainView(deps: MainViewStartupDeps): () => void {
   void (deps.syncTrayLabels ?? syncTrayLabels)();
   const onReady = deps.onReady ?? (() => markPageReadiness("ready"));
-  return subscribeMainViewEvents({
+  const stopPrintScreen = followPrintScreenSettings(deps);
+  const stopEvents = subscribeMainViewEvents({
     onTrayCapture: () => void deps.store.getState().startInteractiveCapture(),
     onTrayCaptureDelay: () => void deps.store.getState().captureDelayed(),
     onCaptureFinished: (dataUrl) => {
@@ -35,4 +70,8 @@ export function startMainView(deps: MainViewStartupDeps): () => void {
       deps.store.getState().setStatusMessage(null);
     },
   }, onReady);
+  return () => {
+    stopPrintScreen();
+    stopEvents();
+  };
 }
