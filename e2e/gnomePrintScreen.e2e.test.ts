@@ -48,8 +48,10 @@ describe("Print Screen takeover on GNOME", () => {
     const before = bindings(dirs);
     const backup = join(dirs.data, "org.quillframe.Quillframe", "gnome-print-backup.json");
 
+    // The page asks for the claim once it has booted; asking here as well does not wait for that.
+    const claim = { enabled: true, customBinding: "<Primary><Shift>4" };
     const first = await session.launch({ name: "gnome-kill", env: gnomeWayland, dirs });
-    await waitFor(() => (first.stderr().includes("GNOME Print Screen claimed for Quillframe") ? true : undefined), "the claim");
+    expect(await first.invoke("set_linux_print_override", claim)).toEqual({ ok: true, value: null });
     expect(bindings(dirs)).toMatchObject({ "show-screenshot-ui": "@as []", screenshot: "@as []", "screenshot-window": "@as []" });
     expect(gsettings(dirs, "get", MEDIA_KEYS, "custom-keybindings")).toContain(CAPTURE_PATH);
 
@@ -62,7 +64,7 @@ describe("Print Screen takeover on GNOME", () => {
 
     const firstRunLog = first.stderr().length;
     const next = await session.launch({ name: "gnome-kill", env: gnomeWayland, dirs });
-    await waitFor(() => (next.stderr().includes("GNOME Print Screen claimed for Quillframe", firstRunLog) ? true : undefined), "the new claim");
+    expect(await next.invoke("set_linux_print_override", claim)).toEqual({ ok: true, value: null });
     const log = next.stderr().slice(firstRunLog);
     const restored = log.indexOf("quillframe: restoring orphaned GNOME Print Screen bindings");
     const released = log.indexOf("quillframe: show-screenshot-ui after release = ['<Super>Print']");
@@ -70,7 +72,7 @@ describe("Print Screen takeover on GNOME", () => {
     expect(restored).toBeGreaterThanOrEqual(0);
     expect(released).toBeGreaterThan(restored);
     expect(claimed).toBeGreaterThan(released);
-    // The new claim recorded the user's own bindings, so they were back before the page started.
+    // The new run's claim recorded the user's own bindings: they were back before it began.
     const shellBindings = (JSON.parse(readFileSync(backup, "utf8")) as { shellBindings: Array<{ key: string; value: string }> }).shellBindings;
     expect(Object.fromEntries(shellBindings.map(({ key, value }) => [key, value]))).toEqual({
       "show-screenshot-ui": before["show-screenshot-ui"],
@@ -79,8 +81,8 @@ describe("Print Screen takeover on GNOME", () => {
     });
 
     await next.send("quit_app");
-    expect(await next.waitForExit()).toBe(0);
+    expect(await next.waitForExit(60_000)).toBe(0);
     expect(bindings(dirs)).toEqual(before);
     expect(existsSync(backup)).toBe(false);
-  });
+  }, 180_000);
 });

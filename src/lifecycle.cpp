@@ -4,10 +4,12 @@
 #include "commands/platform.h"
 #include "desktop/gnome_print_override.h"
 #include "desktop/gsettings_tool.h"
+#include "desktop/linux_print_override.h"
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 #include "util/env.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,6 +21,7 @@ namespace {
 
 std::terminate_handler PREVIOUS_TERMINATE_HANDLER = nullptr;
 std::function<void()> PORTAL_FALLBACK_STOP;
+constexpr std::chrono::seconds kPrintOverrideWait{10};
 
 void crash_hook() {
     teardown_shortcuts_and_lock();
@@ -52,7 +55,12 @@ void teardown_shortcuts_and_lock() {
     if (SHORTCUT_TEARDOWN_DONE.exchange(true)) return;
     stop_portal_print_fallback();
     TRIGGER_WATCHER_STOP.store(true);
-    if (auto dir = quillframe_app_data_dir()) release_gnome_print_screen(system_gsettings(), *dir);
+    {
+        // A settings change still writing the bindings finishes first, or it would undo the release.
+        std::unique_lock<std::recursive_timed_mutex> change_done(print_override_lock(), std::defer_lock);
+        (void)change_done.try_lock_for(kPrintOverrideWait);
+        if (auto dir = quillframe_app_data_dir()) release_gnome_print_screen(system_gsettings(), *dir);
+    }
     (void)set_windows_print_override_inner(false);
     release_instance_lock();
 }

@@ -1,5 +1,6 @@
 #include "commands/gnome_print_override.h"
 
+#include "app_flags.h"
 #include "desktop/gsettings_tool.h"
 #include "shell/command_table.h"
 #include "storage/app_paths.h"
@@ -14,9 +15,9 @@ void register_gnome_print_override_commands(CommandTable& table, PortalPrintFall
         if (!enabled.ok()) return fail(enabled.error());
         auto binding = call.optional_arg<std::string>("customBinding");
         if (!binding.ok()) return fail(binding.error());
-        // Two settings changes in a row must not interleave their writes to the desktop's settings.
-        static std::mutex serial;
-        const std::lock_guard<std::mutex> one_at_a_time(serial);
+        const std::lock_guard<std::recursive_timed_mutex> one_at_a_time(print_override_lock());
+        // Once the exit clean-up has given the bindings back, nothing may claim them again.
+        if (SHORTCUT_TEARDOWN_DONE.load()) return fail("Quillframe is shutting down");
         const PrintOverrideContext context{system_gsettings(), app_data_dir, portal};
         auto applied = set_linux_print_override(context, enabled.value(), binding.value());
         if (!applied.ok()) return fail(applied.error());

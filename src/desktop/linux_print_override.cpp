@@ -69,6 +69,11 @@ Status give_print_back_to_gnome(const PrintOverrideContext& context, const std::
 
 }  // namespace
 
+std::recursive_timed_mutex& print_override_lock() {
+    static std::recursive_timed_mutex lock;
+    return lock;
+}
+
 Status set_linux_print_override(const PrintOverrideContext& context, bool enabled,
                                 const std::optional<std::string>& custom_binding) {
     auto dir = context.app_data_dir();

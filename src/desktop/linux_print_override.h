@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,10 @@ struct PrintOverrideContext {
     std::function<Result<std::filesystem::path>()> app_data_dir;
     PortalPrintFallback portal;
 };
+
+/// Held while the desktop's key bindings are being changed, so that two changes never interleave and
+/// the exit clean-up waits for one in progress. Recursive: a crash inside a change may tear down.
+std::recursive_timed_mutex& print_override_lock();
 
 /// Applies the "Override Print Screen" setting: on GNOME Wayland claims Print (falling back to the
 /// portal), on other Wayland desktops uses the portal, on X11 leaves Print to the global shortcuts;
