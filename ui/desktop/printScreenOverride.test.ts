@@ -1,4 +1,5 @@
 import { createPrintScreenOverride, followPrintScreenOverride, printOverrideArgs, type PrintScreenSettings } from "./printScreenOverride";
+import { fakeInvoke } from "../services/fakeInvoke";
 import { fail, ok, type Result } from "../services/result";
 
 describe("printOverrideArgs", () => {
@@ -20,10 +21,10 @@ describe("printScreenOverride.apply", () => {
     let reply: () => Promise<unknown> = async () => null;
     const override = createPrintScreenOverride({
       isAvailable: () => true,
-      invoke: async <T,>(command: string, args: Record<string, unknown>) => {
-        calls.push([command, args]);
-        return (await reply()) as T;
-      },
+      invoke: fakeInvoke(async (command, args) => {
+        calls.push([command, args ?? {}]);
+        return reply();
+      }),
     });
 
     expect(await override.apply(settings)).toEqual({ ok: true, data: null });
@@ -41,7 +42,7 @@ describe("printScreenOverride.apply", () => {
   it("changes nothing outside the desktop shell", async () => {
     const override = createPrintScreenOverride({
       isAvailable: () => false,
-      invoke: () => Promise.reject(new Error("must not be called")),
+      invoke: fakeInvoke(() => Promise.reject(new Error("must not be called"))),
     });
     expect(await override.apply(settings)).toEqual({ ok: true, data: null });
   });

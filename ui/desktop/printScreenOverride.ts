@@ -1,4 +1,5 @@
-import { invoke, isDesktopShell } from "../services/bridge";
+import type { Invoke } from "../services/commands";
+import { pageChannel } from "../services/coreChannel";
 import { decodeCoreError } from "../services/coreErrors";
 import { failWith, ok, type Result } from "../services/result";
 import { toGnomeAccelerator } from "../settings/hotkeys";
@@ -8,10 +9,10 @@ export type PrintScreenSettings = Pick<AppSettings, "captureHotkey" | "overwrite
 
 export interface PrintScreenOverrideShell {
   isAvailable(): boolean;
-  invoke<T>(command: string, args: Record<string, unknown>): Promise<T>;
+  invoke: Invoke;
 }
 
-const desktopShell: PrintScreenOverrideShell = { isAvailable: isDesktopShell, invoke: (command, args) => invoke(command, args) };
+const desktopShell: PrintScreenOverrideShell = { isAvailable: pageChannel.isDesktopShell, invoke: pageChannel.invoke };
 
 const FALLBACK_ERROR = "Could not set the capture shortcut. Use the Capture button instead.";
 

@@ -186,6 +186,8 @@ export interface CoreCommands {
   "plugin:autostart|is_enabled": Command<NoArgs, boolean>;
   "plugin:autostart|enable": Command<NoArgs, null>;
   "plugin:autostart|disable": Command<NoArgs, null>;
+
+  set_linux_print_override: Command<{ readonly enabled: boolean; readonly customBinding: string | null }, null>;
 }
 
 export type CommandName = keyof CoreCommands;
