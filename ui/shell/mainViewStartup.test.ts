@@ -125,6 +125,7 @@ describe("main view start-up", () => {
       store: kit.store,
       revealMainWindow: async () => undefined,
       syncTrayLabels: async () => undefined,
+      onReady: () => undefined,
       printScreenOverride: {
         apply: async (settings) => {
           applied.push([settings.captureHotkey, settings.overwritePrintScreen]);
