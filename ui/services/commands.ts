@@ -88,6 +88,47 @@ export interface WireTrayLabels {
   readonly quit: string;
 }
 
+/** The user's own SFTP/FTP/FTPS server, as the settings keep it (secrets filled in). */
+export interface WireCustomSftpUploadConfig {
+  readonly enabled: boolean;
+  readonly label: string;
+  readonly protocol: string;
+  readonly host: string;
+  readonly port: number;
+  readonly username: string;
+  readonly authMethod: string;
+  readonly password: string;
+  readonly privateKeyPath: string;
+  readonly privateKeyPassphrase: string;
+  readonly remotePath: string;
+  readonly publicBaseUrl: string;
+}
+
+/** The user's S3 bucket, as the settings keep it (secrets filled in). */
+export interface WireCustomS3UploadConfig {
+  readonly enabled: boolean;
+  readonly label: string;
+  readonly bucket: string;
+  readonly region: string;
+  readonly authMethod: string;
+  readonly accessKeyId: string;
+  readonly secretAccessKey: string;
+  readonly keyPrefix: string;
+  readonly publicBaseUrl: string;
+  readonly endpoint: string;
+}
+
+/**
+ * One upload to a remote target. `filename` null or blank gets a generated name; `uploadId`, when
+ * given, names the upload for `cancel_remote_upload`.
+ */
+interface RemoteUploadArgs<Config> {
+  readonly config: Config;
+  readonly pngBase64: string;
+  readonly filename: string | null;
+  readonly uploadId?: string;
+}
+
 /** A window service acts on the window named by `label`, or on the caller's own window. */
 interface OnWindow {
   readonly label?: string;
@@ -186,6 +227,12 @@ export interface CoreCommands {
   "plugin:autostart|is_enabled": Command<NoArgs, boolean>;
   "plugin:autostart|enable": Command<NoArgs, null>;
   "plugin:autostart|disable": Command<NoArgs, null>;
+
+  /** Replies with the public URL once the transfer has ended. */
+  upload_png_via_sftp: Command<RemoteUploadArgs<WireCustomSftpUploadConfig>, string>;
+  upload_png_via_s3: Command<RemoteUploadArgs<WireCustomS3UploadConfig>, string>;
+  /** Stops the upload started with this `uploadId`; false when none is running. */
+  cancel_remote_upload: Command<{ readonly uploadId: string }, boolean>;
 
   set_linux_print_override: Command<{ readonly enabled: boolean; readonly customBinding: string | null }, null>;
 }
