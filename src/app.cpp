@@ -21,13 +21,19 @@
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 #include "util/env.h"
+#include "util/gobject_ptr.h"
 
 #include <gtk/gtk.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 extern "C" GResource* quillframe_ui_get_resource(void);
 
@@ -57,6 +63,10 @@ void emit_after_tray_menu_closes(EventHub& events, const char* event) {
         },
         new Pending{&events, event}, +[](gpointer data) { delete static_cast<Pending*>(data); });
 }
+
+/// How long a second launch waits for the running instance to own its session-bus name: it may
+/// have taken the lock only a moment ago.
+constexpr std::chrono::milliseconds kRunningInstanceWait{10000};
 
 WindowOptions main_window_options() {
     WindowOptions options;
@@ -158,6 +168,11 @@ void Application::register_commands() {
     register_tray_commands(commands_, state_);
     register_secret_commands(commands_);
     register_gnome_print_override_commands(commands_, portal_print_fallback());
+    commands_.add_main("main_view_ready", [this](const CommandCall& call) -> Result<Json> {
+        // Captures asked for before the main page listened for them run now, in order.
+        if (call.window_label == "main") page_actions_.mark_ready();
+        return Json(nullptr);
+    });
     commands_.add_main("quit_app", [this](const CommandCall&) -> Result<Json> {
         // Reply first; the loop ends on its next turn.
         scheduler_.run_on_main([this] { exit(0); });
@@ -303,6 +318,47 @@ void Application::exit(int code) {
     gtk_main_quit();
 }
 
+void Application::perform(const LaunchRequest& request) {
+    if (request.action != LaunchAction::Capture) {
+        show_main_window(*this);
+        return;
+    }
+    const unsigned seconds = request.delay_seconds;
+    page_actions_.run_or_defer([this, seconds] {
+        if (seconds == 0) {
+            events_.emit("tray-capture");
+        } else {
+            events_.emit("tray-capture-delay", Json{{"delayMs", std::uint64_t{seconds} * 1000}});
+        }
+    });
+}
+
+void Application::start_app_bus() {
+    GError* error = nullptr;
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!bus) {
+        std::fprintf(stderr, "quillframe: no session bus, so other launches cannot reach this instance: %s\n",
+                     error->message);
+        g_error_free(error);
+        return;
+    }
+    app_bus_ = std::make_unique<AppBusService>(AppBusActions{
+        .show_main_window = [this] { show_main_window(*this); },
+        .capture = [this] { perform(LaunchRequest{.action = LaunchAction::Capture}); },
+        .capture_delayed =
+            [this](unsigned seconds) {
+                // No delay given: the page waits for the delay the user set, as for the tray's item.
+                if (seconds == 0) {
+                    page_actions_.run_or_defer([this] { events_.emit("tray-capture-delay"); });
+                } else {
+                    perform(LaunchRequest{.action = LaunchAction::Capture, .delay_seconds = seconds});
+                }
+            },
+    });
+    auto started = app_bus_->start(bus.get());
+    if (!started.ok()) std::fprintf(stderr, "quillframe: %s\n", started.error().c_str());
+}
+
 void show_main_window(Application& app) {
     AppWindow* window = app.windows().find("crash-report");
     if (window == nullptr) window = app.windows().find("main");
@@ -312,12 +368,52 @@ void show_main_window(Application& app) {
     gtk_window_present(window->window);
 }
 
-int run_quillframe() {
+namespace {
+
+std::optional<LaunchRequest> read_command_line(int argc, char** argv, int& status) {
+    std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+    auto request = parse_command_line(args);
+    if (!request.ok()) {
+        std::fprintf(stderr, "quillframe: %s\n\n%s", request.error().c_str(), usage_text().c_str());
+        status = 2;
+        return std::nullopt;
+    }
+    if (request.value().help) {
+        std::fputs(usage_text().c_str(), stdout);
+        status = 0;
+        return std::nullopt;
+    }
+    return request.value();
+}
+
+/// A second launch: the running instance does what was asked (by default shows its window).
+int hand_over_to_running_instance(const LaunchRequest& request, std::uint32_t pid) {
+    auto asked = ask_running_instance(request, kRunningInstanceWait);
+    if (request.action == LaunchAction::Capture) {
+        if (asked.ok()) return 0;
+        std::fprintf(stderr, "Quillframe could not ask the running instance (pid %u) to capture: %s\n", pid,
+                     asked.error().c_str());
+        return 1;
+    }
+    if (!asked.ok()) {
+        std::fprintf(stderr, "quillframe: could not ask the running instance to show its window: %s\n",
+                     asked.error().c_str());
+    }
+    std::fprintf(stderr, "Quillframe is already running (pid %u). Only one instance is allowed.\n", pid);
+    return 0;
+}
+
+}  // namespace
+
+int run_quillframe(int argc, char** argv) {
+    int status = 0;
+    const auto request = read_command_line(argc, argv, status);
+    if (!request.has_value()) return status;
+
     ensure_linux_tray_gdk_backend();
     const LockOutcome lock = try_acquire_instance_lock();
     if (const auto* running = std::get_if<AlreadyRunning>(&lock)) {
-        std::fprintf(stderr, "Quillframe is already running (pid %u). Only one instance is allowed.\n", running->pid);
-        return 0;
+        return hand_over_to_running_instance(*request, running->pid);
     }
     if (const auto* error = std::get_if<LockError>(&lock)) {
         std::fprintf(stderr, "Quillframe could not acquire the instance lock: %s\n", error->message.c_str());
@@ -327,7 +423,11 @@ int run_quillframe() {
     install_emergency_shortcut_restore_hooks();
 
     AppContext context = create_context_with_large_stack();
-    if (!gtk_init_check(nullptr, nullptr)) stop_process("error while building Quillframe: cannot open display");
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "%s\n", display_failure_message(env_utf8("DISPLAY"), env_utf8("WAYLAND_DISPLAY")).c_str());
+        teardown_shortcuts_and_lock();
+        return 1;
+    }
     g_set_prgname(kAppIdentifier);
     g_set_application_name(kProductName);
 
@@ -335,6 +435,8 @@ int run_quillframe() {
     application = new Application(std::move(context), automation_requested());
     auto built = application->build();
     if (!built.ok()) stop_process(("error while building Quillframe: " + built.error()).c_str());
+    application->start_app_bus();
+    if (request->action != LaunchAction::None) application->perform(*request);
     return application->run();
 }
 

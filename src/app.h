@@ -1,8 +1,11 @@
 #pragma once
 
+#include "shell/app_bus.h"
 #include "shell/asset_server.h"
 #include "shell/bridge.h"
+#include "shell/command_line.h"
 #include "shell/command_table.h"
+#include "shell/deferred_actions.h"
 #include "shell/events.h"
 #include "shell/glib_scheduler.h"
 #include "shell/shared_state.h"
@@ -38,6 +41,10 @@ public:
     int run();
     /// Ends the event loop; `run` then returns `code`.
     void exit(int code);
+    /// Does what a launch or a session-bus call asks; a capture waits until the main page listens.
+    void perform(const LaunchRequest& request);
+    /// Exports the app's session-bus interface; without a session bus the app runs without it.
+    void start_app_bus();
 
     WindowManager& windows() { return windows_; }
     EventHub& events() { return events_; }
@@ -62,6 +69,8 @@ private:
     CommandTable commands_;
     Bridge bridge_;
     SharedState state_;
+    DeferredActions page_actions_;
+    std::unique_ptr<AppBusService> app_bus_;
     int exit_code_ = 0;
     bool exiting_ = false;
 };
@@ -69,7 +78,7 @@ private:
 /// Brings the crash-report window forward if there is one, else the main window.
 void show_main_window(Application& app);
 
-/// The process entry: start-up, event loop, shutdown. Returns the exit status.
-int run_quillframe();
+/// The process entry: command line, start-up, event loop, shutdown. Returns the exit status.
+int run_quillframe(int argc, char** argv);
 
 }  // namespace quillframe

@@ -77,6 +77,19 @@ void install_emergency_shortcut_restore_hooks() {
     });
 }
 
+std::string display_failure_message(const std::optional<std::string>& display,
+                                    const std::optional<std::string>& wayland_display) {
+    const bool has_x11 = display.has_value() && !display->empty();
+    const bool has_wayland = wayland_display.has_value() && !wayland_display->empty();
+    if (!has_x11 && !has_wayland) {
+        return "Quillframe needs a graphical session, but neither DISPLAY nor WAYLAND_DISPLAY is set.";
+    }
+    std::string tried;
+    if (has_x11) tried = "DISPLAY=" + *display;
+    if (has_wayland) tried += std::string(tried.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + *wayland_display;
+    return "Quillframe could not open the display (" + tried + ").";
+}
+
 void stop_process(const char* message) {
     std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace quillframe {
 
@@ -23,6 +25,11 @@ void atexit_restore_shortcuts();
 
 /// Installs, once, the crash hook (chained std::terminate handler) and the exit handler.
 void install_emergency_shortcut_restore_hooks();
+
+/// The start-up failure sentence when no display could be opened, naming what is missing: the
+/// values of DISPLAY and WAYLAND_DISPLAY (unset, empty or not UTF-8 all count as missing).
+std::string display_failure_message(const std::optional<std::string>& display,
+                                    const std::optional<std::string>& wayland_display);
 
 /// Stops the process as a crash does: the crash hook tears down first, then the previous handler runs.
 [[noreturn]] void stop_process(const char* message);

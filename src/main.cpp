@@ -1,5 +1,5 @@
 #include "app.h"
 
-int main() {
-    return quillframe::run_quillframe();
+int main(int argc, char** argv) {
+    return quillframe::run_quillframe(argc, argv);
 }

@@ -107,6 +107,8 @@ export interface LaunchOptions {
    * app stores its first settings record as a user finishing onboarding would; "show" leaves it.
    */
   onboarding?: "skip" | "show";
+  /** Command-line options for the app. */
+  args?: string[];
 }
 
 const pageHas = async (driver: WebDriver, selector: string): Promise<boolean> =>
@@ -151,7 +153,7 @@ export async function launchApp(desktop: Desktop, options: LaunchOptions): Promi
 
   const capabilities = new Capabilities();
   capabilities.setBrowserName("Quillframe");
-  capabilities.set("webkitgtk:browserOptions", { binary: appWrapper, args: [] });
+  capabilities.set("webkitgtk:browserOptions", { binary: appWrapper, args: options.args ?? [] });
   const driver = await new Builder().usingServer(server).withCapabilities(capabilities).build();
 
   if (options.onboarding !== "show") {

@@ -14,3 +14,17 @@ export async function revealMainWindow(): Promise<void> {
     }
   }
 }
+
+/**
+ * Tells the core that the main view now listens for its capture events, so a capture asked for
+ * before that (a launch with --capture, a call on the session bus) starts now. Outside the
+ * desktop shell, or when the core cannot be told, nothing is waiting.
+ */
+export async function announceMainViewReady(): Promise<void> {
+  if (!isDesktopShell()) return;
+  try {
+    await invoke("main_view_ready");
+  } catch {
+    // see above
+  }
+}

@@ -5,9 +5,16 @@ const { listen } = pageChannel;
 export interface MainViewEventHandlers {
   /** Absent until interactive capture is available; the event is then not subscribed. */
   onTrayCapture?: () => void;
-  onTrayCaptureDelay?: () => void;
+  /** `delayMs` when the request names its own delay (the command line's --delay), else the user's. */
+  onTrayCaptureDelay?: (delayMs: number | undefined) => void;
   onCaptureFinished: (dataUrl: string) => void;
   onCaptureCancelled: () => void;
+}
+
+function requestedDelayMs(payload: unknown): number | undefined {
+  if (typeof payload !== "object" || payload === null) return undefined;
+  const delayMs = (payload as { delayMs?: unknown }).delayMs;
+  return typeof delayMs === "number" && Number.isFinite(delayMs) && delayMs >= 0 ? delayMs : undefined;
 }
 
 function captureDataUrl(payload: unknown): string | undefined {
@@ -36,7 +43,7 @@ export function subscribeMainViewEvents(handlers: MainViewEventHandlers, onSubsc
   };
   const { onTrayCapture, onTrayCaptureDelay } = handlers;
   if (onTrayCapture !== undefined) subscribe("tray-capture", () => onTrayCapture());
-  if (onTrayCaptureDelay !== undefined) subscribe("tray-capture-delay", () => onTrayCaptureDelay());
+  if (onTrayCaptureDelay !== undefined) subscribe("tray-capture-delay", (payload) => onTrayCaptureDelay(requestedDelayMs(payload)));
   subscribe("capture-finished", (payload) => {
     const dataUrl = captureDataUrl(payload);
     if (dataUrl !== undefined) handlers.onCaptureFinished(dataUrl);

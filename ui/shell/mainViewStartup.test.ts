@@ -70,16 +70,18 @@ describe("main view start-up", () => {
     const started: string[] = [];
     kit.store.setState({
       startInteractiveCapture: async () => void started.push("now"),
-      captureDelayed: async () => void started.push("delayed"),
+      captureDelayed: async (delayMs?: number) => void started.push(`delayed ${String(delayMs)}`),
     });
     await settle();
     await emit("tray-capture", null);
     await emit("tray-capture-delay", null);
     await emit("tray-capture", null);
-    expect(started).toEqual(["now", "delayed", "now"]);
+    await emit("tray-capture-delay", { delayMs: 3000 });
+    for (const ignored of [{}, { delayMs: "3000" }, { delayMs: -1 }, { delayMs: Number.NaN }]) await emit("tray-capture-delay", ignored);
+    expect(started).toEqual(["now", "delayed undefined", "now", "delayed 3000", ...Array(4).fill("delayed undefined")]);
     stop();
     await emit("tray-capture", null);
-    expect(started).toHaveLength(3);
+    expect(started).toHaveLength(8);
   });
 
   it("is ready only once it listens: a capture emitted as soon as it is ready is loaded", async () => {

@@ -4,6 +4,7 @@ import { markPageReadiness } from "../services/pageReadiness";
 import { syncTrayLabels } from "../services/tray";
 import { followPrintScreenOverride, printScreenOverride, type PrintScreenSettings } from "../desktop/printScreenOverride";
 import type { Result } from "../services/result";
+import { announceMainViewReady } from "../services/mainWindow";
 
 const CAPTURE_SHORTCUT_FAILED = "Could not set the capture shortcut. Use the Capture button instead.";
 
@@ -11,7 +12,10 @@ export interface MainViewStartupDeps {
   store: EditorStoreApi;
   revealMainWindow: () => Promise<void>;
   syncTrayLabels?: () => Promise<void>;
-  /** Runs once the view listens to the shell's events; marks the page ready by default. */
+  /**
+   * Runs once the view listens to the shell's events; by default marks the page ready and tells
+   * the core, which then starts a capture asked for before that.
+   */
   onReady?: () => void;
   printScreenOverride?: { apply(settings: PrintScreenSettings): Promise<Result<null>> };
 }
@@ -52,11 +56,16 @@ function followPrintScreenSettings(deps: MainViewStartupDeps): () => void {
  */
 export function startMainView(deps: MainViewStartupDeps): () => void {
   void (deps.syncTrayLabels ?? syncTrayLabels)();
-  const onReady = deps.onReady ?? (() => markPageReadiness("ready"));
+  const onReady =
+    deps.onReady ??
+    (() => {
+      markPageReadiness("ready");
+      void announceMainViewReady();
+    });
   const stopPrintScreen = followPrintScreenSettings(deps);
   const stopEvents = subscribeMainViewEvents({
     onTrayCapture: () => void deps.store.getState().startInteractiveCapture(),
-    onTrayCaptureDelay: () => void deps.store.getState().captureDelayed(),
+    onTrayCaptureDelay: (delayMs) => void deps.store.getState().captureDelayed(delayMs),
     onCaptureFinished: (dataUrl) => {
       void deps.store
         .getState()

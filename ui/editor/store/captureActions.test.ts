@@ -111,6 +111,17 @@ describe("captureDelayed", () => {
     expect(state().statusMessage).toEqual({ key: "status.select_a_region_on_your_screen" });
   });
 
+  it("waits a delay the request names instead of the user's setting", async () => {
+    const { log, state } = captureKit({}, { delayMs: 3000 });
+    const done = state().captureDelayed(7000);
+    expect(state().statusMessage).toEqual({ key: "status.capturing_in_seconds_s", params: { seconds: 7 } });
+    await vi.advanceTimersByTimeAsync(6999);
+    expect(log).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    await done;
+    expect(log[0]).toBe("environment");
+  });
+
   it("with no delay starts on the next turn", async () => {
     const { log, state } = captureKit({}, { delayMs: 0 });
     const done = state().captureDelayed();

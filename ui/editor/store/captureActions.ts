@@ -42,8 +42,8 @@ export function createCaptureActions(ctx: StoreContext): CaptureActions {
 
   return {
     startInteractiveCapture,
-    async captureDelayed() {
-      const { delayMs } = ctx.get().settings;
+    async captureDelayed(requestedDelayMs?: number) {
+      const delayMs = requestedDelayMs ?? ctx.get().settings.delayMs;
       ctx.set({ statusMessage: { key: "status.capturing_in_seconds_s", params: { seconds: delayMs / 1000 } } });
       await wait(delayMs);
       await startInteractiveCapture();

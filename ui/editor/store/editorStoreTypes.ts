@@ -155,8 +155,8 @@ export interface CropActions {
 export interface CaptureActions {
   /** Takes the desktop and opens the region overlay, or loads the system tool's image. */
   startInteractiveCapture(): Promise<void>;
-  /** The same after the configured delay, announced in the status. */
-  captureDelayed(): Promise<void>;
+  /** The same after `delayMs` (default: the user's delay setting), announced in the status. */
+  captureDelayed(delayMs?: number): Promise<void>;
   /** Reads the session description into `captureEnvironment`; a failure becomes the status. */
   refreshCaptureEnvironment(): Promise<void>;
 }
