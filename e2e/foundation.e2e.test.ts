@@ -79,8 +79,8 @@ describe("start-up", () => {
     const run = await runBinary(
       appEnvironment(session.desktop, dirs, { WAYLAND_DISPLAY: "wayland-quillframe-test", GDK_BACKEND: "wayland" }),
     );
-    expect(run.stderr).toContain("error while building Quillframe: cannot open display");
-    expect(run.status).not.toBe(0);
+    expect(run.stderr).toContain("Quillframe could not open the display (DISPLAY=");
+    expect(run.status).toBe(1);
     expect(existsSync(lockFile(dirs))).toBe(false);
   });
 
