@@ -80,7 +80,7 @@ async function expectOneOverlayThenCancel(app: AppUnderTest, main: string): Prom
   await app.driver.actions({ async: true }).keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
   await awaitPageGone(app, overlay);
   await app.driver.switchTo().window(main);
-  await awaitStandbyOverlay(app, main, 30_000);
+  await awaitStandbyOverlay(app, main);
   expect(await visibleWindows(desktop.display, OVERLAY_TITLE)).toEqual([]);
 }
 

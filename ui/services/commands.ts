@@ -171,6 +171,7 @@ export interface CoreCommands {
 
   update_tray_labels: Command<{ readonly labels: WireTrayLabels }, null>;
   quit_app: Command<NoArgs, null>;
+  main_view_ready: Command<NoArgs, null>;
 
   "plugin:window|create": Command<WireWindowOptions, null>;
   "plugin:window|exists": Command<{ readonly label: string }, boolean>;
