@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST(Startup, WithoutADisplayTheProgramSaysWhatIsMissingAndExitsWithStatus1) {
     const struct {
         const char* name;
         std::vector<std::string> display_variables;
-        std::string expected;
+        std::string expected;  // the first line
     } cases[] = {
         {"no display at all",
          {},
@@ -83,14 +84,19 @@ TEST(Startup, WithoutADisplayTheProgramSaysWhatIsMissingAndExitsWithStatus1) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=" + dir.path().string(),
-                                             "XDG_RUNTIME_DIR=" + dir.path().string()};
+                                             "XDG_RUNTIME_DIR=" + dir.path().string(), "GSETTINGS_BACKEND=memory"};
         environment.insert(environment.end(), c.display_variables.begin(), c.display_variables.end());
 
         const ProgramRun run = run_program({}, environment);
 
         EXPECT_FALSE(WIFSIGNALED(run.status)) << "ended by signal " << WTERMSIG(run.status);
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1);
-        EXPECT_EQ(run.error_output, c.expected);
+        // The sentence comes first; the exit clean-up may add its own "quillframe: " diagnostics.
+        const auto first_line_end = run.error_output.find('\n');
+        ASSERT_NE(first_line_end, std::string::npos) << run.error_output;
+        EXPECT_EQ(run.error_output.substr(0, first_line_end + 1), c.expected);
+        std::istringstream rest(run.error_output.substr(first_line_end + 1));
+        for (std::string line; std::getline(rest, line);) EXPECT_EQ(line.rfind("quillframe: ", 0), 0U) << line;
         EXPECT_FALSE(std::filesystem::exists(dir / "quillframe.instance.lock")) << "the lock is released";
     }
 }
