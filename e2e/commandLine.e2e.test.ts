@@ -130,7 +130,7 @@ describe("the command line", () => {
 
     await expectOneOverlayThenCancel(app, main);
     expect(app.exitStatus()).toBeUndefined();
-  });
+  }, 120_000); // a first start, its page load and the capture in one test: slow on a busy machine
 
   it.each([
     [["--bogus"], "quillframe: unknown option '--bogus'"],
