@@ -103,6 +103,15 @@ bool automation_requested() {
     return value.has_value() && *value == "1";
 }
 
+/// The HTTP client's options; test peers named in the environment count only in automation runs.
+HttpOptions http_options(bool automation) {
+    const std::string user_agent = std::string("Quillframe/") + QUILLFRAME_VERSION;
+    auto options = http_options_for_run(user_agent, automation);
+    if (options.ok()) return std::move(options).value();
+    std::fprintf(stderr, "quillframe: %s\n", options.error().c_str());
+    return std::move(http_options_for_run(user_agent, false)).value();
+}
+
 struct ContextJob {
     Result<AppContext> outcome = Error{"not run"};
 };
@@ -146,6 +155,7 @@ Result<AppContext> create_app_context() {
 
 Application::Application(AppContext context, bool automation)
     : context_(std::move(context)),
+      http_(scheduler_, http_options(automation)),
       assets_(context_.assets),
       engine_(assets_, automation),
       windows_(engine_),
@@ -162,6 +172,7 @@ void Application::register_commands() {
     register_clipboard_services(commands_, shared_image_resources());
     register_dialog_services(commands_, windows_);
     register_export_commands(commands_);
+    http_.register_services(commands_);
     register_autostart_services(commands_);
     events_.register_services(commands_);
     register_process_services();

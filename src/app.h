@@ -11,6 +11,7 @@
 #include "shell/shared_state.h"
 #include "shell/web_engine.h"
 #include "shell/windows.h"
+#include "upload/http_service.h"
 
 #include <gio/gio.h>
 
@@ -62,6 +63,7 @@ private:
 
     AppContext context_;
     GlibScheduler scheduler_;
+    HttpService http_;
     AssetServer assets_;
     WebEngine engine_;
     WindowManager windows_;

@@ -134,6 +134,28 @@ interface OnWindow {
   readonly label?: string;
 }
 
+/** A request through the core's HTTP client; the body is text or, with "base64", bytes. */
+export interface WireHttpRequest {
+  readonly url: string;
+  readonly method?: string;
+  readonly headers?: Readonly<Record<string, string>>;
+  readonly body?: string;
+  readonly bodyEncoding?: "text" | "base64";
+  readonly responseType?: "text" | "bytes";
+  readonly timeoutMs?: number;
+  /** Names the request for `plugin:http|cancel`. */
+  readonly requestId?: string;
+}
+
+/** The reply: header names in lower case; the body as text, or Base64 for `responseType` "bytes". */
+export interface WireHttpReply {
+  readonly status: number;
+  readonly ok: boolean;
+  readonly url: string;
+  readonly headers: readonly (readonly [string, string])[];
+  readonly body: string;
+}
+
 type NoArgs = Record<string, never>;
 
 interface Command<Args, Reply> {
@@ -224,6 +246,9 @@ export interface CoreCommands {
   "plugin:secrets|get": Command<{ readonly key: string }, string | null>;
   "plugin:secrets|set": Command<{ readonly key: string; readonly value: string }, null>;
   "plugin:secrets|delete": Command<{ readonly key: string }, null>;
+
+  "plugin:http|fetch": Command<WireHttpRequest, WireHttpReply>;
+  "plugin:http|cancel": Command<{ readonly requestId: string }, boolean>;
 
   "plugin:autostart|is_enabled": Command<NoArgs, boolean>;
   "plugin:autostart|enable": Command<NoArgs, null>;

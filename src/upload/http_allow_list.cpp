@@ -1,0 +1,49 @@
+#include "upload/http_allow_list.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quillframe {
+
+namespace {
+
+// The image hosts' pages, scripts and upload endpoints, and the hosts of the links they return.
+constexpr std::array kEndpoints{
+    AllowedEndpoint{"imgur.com", "/desktop"},
+    AllowedEndpoint{"s.imgur.com", "/desktop-assets/js/", true},
+    AllowedEndpoint{"api.imgur.com", "/3/upload"},
+    AllowedEndpoint{"i.imgur.com", "/", true},
+    AllowedEndpoint{"imgbb.com", "/"},
+    AllowedEndpoint{"imgbb.com", "/json"},
+    AllowedEndpoint{"i.ibb.co", "/", true},
+    AllowedEndpoint{"freeimage.host", "/"},
+    AllowedEndpoint{"freeimage.host", "/json"},
+    AllowedEndpoint{"iili.io", "/", true},
+    AllowedEndpoint{"catbox.moe", "/user/api.php"},
+    AllowedEndpoint{"files.catbox.moe", "/", true},
+    AllowedEndpoint{"litterbox.catbox.moe", "/resources/internals/api.php"},
+    AllowedEndpoint{"litter.catbox.moe", "/", true},
+};
+
+bool path_matches(const AllowedEndpoint& endpoint, std::string_view path) {
+    if (path == endpoint.path) return true;
+    if (!endpoint.any_below || !path.starts_with(endpoint.path)) return false;
+    // "/a/../b" would otherwise match a row for "/a/".
+    return path.find("/..") == std::string_view::npos && path.find("/./") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::span<const AllowedEndpoint> allowed_endpoints() {
+    return kEndpoints;
+}
+
+bool http_url_allowed(const HttpUrl& url, std::span<const AllowedEndpoint> endpoints) {
+    if (url.scheme != "https" || url.has_user_info) return false;
+    if (url.port != 0 && url.port != 443) return false;
+    return std::any_of(endpoints.begin(), endpoints.end(), [&url](const AllowedEndpoint& endpoint) {
+        return endpoint.host == url.host && path_matches(endpoint, url.path);
+    });
+}
+
+}  // namespace quillframe

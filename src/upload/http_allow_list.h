@@ -1,0 +1,24 @@
+#pragma once
+
+#include "upload/http_url.h"
+
+#include <span>
+#include <string_view>
+
+namespace quillframe {
+
+/// One address pages may reach through the HTTP service: HTTPS on the default port, this host
+/// exactly, and this path exactly or, when `any_below` is set, any path under it.
+struct AllowedEndpoint {
+    std::string_view host;
+    std::string_view path;
+    bool any_below = false;
+};
+
+/// Every endpoint the HTTP service admits.
+std::span<const AllowedEndpoint> allowed_endpoints();
+
+/// True when the address is HTTPS without user information on the default port and matches a row.
+bool http_url_allowed(const HttpUrl& url, std::span<const AllowedEndpoint> endpoints = allowed_endpoints());
+
+}  // namespace quillframe
