@@ -15,6 +15,7 @@ APT_PACKAGES=(
   libglib2.0-bin librsvg2-bin desktop-file-utils
   libpng-dev x11-xserver-utils python3-gi xdg-user-dirs
   xclip gsettings-desktop-schemas xfce4-panel gnome-shell-common gnome-settings-daemon-common
+  openssh-server openssh-client vsftpd openssl
 )
 APT_PACKAGES+=("$@")
 

@@ -5,6 +5,7 @@
 #include "commands/gnome_print_override.h"
 #include "commands/platform.h"
 #include "commands/screen_capture_commands.h"
+#include "commands/upload.h"
 #include "desktop/autostart.h"
 #include "desktop/color_scheme.h"
 #include "desktop/trigger_watcher.h"
@@ -179,6 +180,7 @@ void Application::register_commands() {
     register_tray_commands(commands_, state_);
     register_secret_commands(commands_);
     register_gnome_print_override_commands(commands_, portal_print_fallback());
+    register_upload_commands(commands_);
     commands_.add_main("main_view_ready", [this](const CommandCall& call) -> Result<Json> {
         // Captures asked for before the main page listened for them run now, in order.
         if (call.window_label == "main") page_actions_.mark_ready();

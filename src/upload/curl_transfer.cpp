@@ -1,0 +1,69 @@
+#include "upload/curl_transfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace quillframe {
+
+namespace {
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t read_body(char* buffer, std::size_t size, std::size_t count, void* data) {
+    auto* body = static_cast<UploadBody*>(data);
+    const std::size_t left = body->bytes.size() - body->sent;
+    const std::size_t n = std::min(left, size * count);
+    std::memcpy(buffer, body->bytes.data() + body->sent, n);
+    body->sent += n;
+    return n;
+}
+
+int check_cancel(void* data, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/,
+                 curl_off_t /*ulnow*/) {
+    return static_cast<const CancelToken*>(data)->cancelled() ? 1 : 0;
+}
+
+long whole_seconds(std::chrono::milliseconds span) {
+    return std::max<long>(1, static_cast<long>((span.count() + 999) / 1000));
+}
+
+}  // namespace
+
+CurlTransfer::CurlTransfer(const UploadControl& control, std::span<const std::uint8_t> body)
+    : control_(control), body_{body, 0} {
+    init_curl_once();
+    handle_.reset(curl_easy_init());
+    if (!handle_) return;
+    CURL* h = handle_.get();
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(control.connect_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, whole_seconds(control.stall_timeout));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, whole_seconds(control.stall_timeout));
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, check_cancel);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, control.cancel.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, read_body);
+    curl_easy_setopt(h, CURLOPT_READDATA, &body_);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (control.ca_file.has_value()) curl_easy_setopt(h, CURLOPT_CAINFO, control.ca_file->c_str());
+}
+
+CURLcode CurlTransfer::perform() {
+    body_.sent = 0;
+    error_buffer_[0] = '\0';
+    return curl_easy_perform(handle_.get());
+}
+
+std::string CurlTransfer::error_text(CURLcode code) const {
+    if (error_buffer_[0] != '\0') return error_buffer_;
+    return curl_easy_strerror(code);
+}
+
+}  // namespace quillframe
