@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "app_flags.h"
+#include "commands/crash_report.h"
 #include "commands/export.h"
 #include "commands/gnome_print_override.h"
 #include "commands/platform.h"
@@ -90,6 +91,7 @@ WindowOptions capture_overlay_standby_options() {
 /// How long after start-up, and after an overlay has closed, the next standby overlay is loaded:
 /// late enough to leave the first paint and the editor's load of the capture alone.
 constexpr unsigned kOverlayStandbyDelayMs = 2000;
+constexpr unsigned kCrashPageQuitGraceMs = 3000;
 
 /// Print Screen through the desktop portal's global shortcuts, where GNOME's bindings cannot serve it.
 PortalPrintFallback portal_print_fallback() {
@@ -179,6 +181,7 @@ void Application::register_commands() {
     register_process_services();
     register_tray_commands(commands_, state_);
     register_secret_commands(commands_);
+    register_crash_report_commands(commands_);
     register_gnome_print_override_commands(commands_, portal_print_fallback());
     register_upload_commands(commands_);
     commands_.add_main("main_view_ready", [this](const CommandCall& call) -> Result<Json> {
@@ -254,10 +257,23 @@ CloseDecision Application::on_close_requested(AppWindow& window) {
         return CloseDecision::Prevent;
     }
     if (window.label == "crash-report") {
-        exit(0);
+        close_crash_window();
         return CloseDecision::Prevent;
     }
     return CloseDecision::Allow;
+}
+
+void Application::close_crash_window() {
+    // The crash page clears its report and ends the program; a page that cannot does not keep
+    // the program from ending.
+    events_.emit("crash-window-close-requested");
+    g_timeout_add(
+        kCrashPageQuitGraceMs,
+        +[](gpointer self) -> gboolean {
+            static_cast<Application*>(self)->exit(0);
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void Application::attach_automation() {

@@ -59,6 +59,8 @@ private:
     void register_process_services();
     void restart();
     CloseDecision on_close_requested(AppWindow& window);
+    /// The window manager closed the crash window: the page clears its report, then the program ends.
+    void close_crash_window();
     void attach_automation();
 
     AppContext context_;

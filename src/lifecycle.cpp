@@ -6,10 +6,13 @@
 #include "desktop/gsettings_tool.h"
 #include "desktop/linux_print_override.h"
 #include "storage/app_paths.h"
+#include "storage/core_crash_record.h"
 #include "storage/instance_lock.h"
 #include "util/env.h"
 
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,11 +25,48 @@ namespace {
 std::terminate_handler PREVIOUS_TERMINATE_HANDLER = nullptr;
 std::function<void()> PORTAL_FALLBACK_STOP;
 constexpr std::chrono::seconds kPrintOverrideWait{10};
+constexpr std::array kFatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+const char* STOP_MESSAGE = nullptr;
+
+/// The text of the exception being handled, if any.
+std::string current_exception_text() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) return STOP_MESSAGE != nullptr ? STOP_MESSAGE : "";
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
 
 void crash_hook() {
+    write_core_crash_record_for_terminate(current_exception_text());
     teardown_shortcuts_and_lock();
     if (PREVIOUS_TERMINATE_HANDLER != nullptr) PREVIOUS_TERMINATE_HANDLER();
     std::abort();
+}
+
+/// Leaves the crash record, then lets the signal do what it does by default. The default is put
+/// back by hand: WebKit's engine installs its own handler over this one and chains to it, so the
+/// handler in place may not be this one any more. Only async-signal-safe work happens here: the
+/// desktop bindings a crash leaves claimed are repaired by the next start.
+void fatal_signal_handler(int signal_number) {
+    write_core_crash_record_for_signal(signal_number);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal_number, &fallback, nullptr);
+    raise(signal_number);
+}
+
+void install_fatal_signal_handlers() {
+    struct sigaction action {};
+    action.sa_handler = fatal_signal_handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (const int signal_number : kFatalSignals) sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -72,7 +112,9 @@ void atexit_restore_shortcuts() {
 void install_emergency_shortcut_restore_hooks() {
     static std::once_flag once;
     std::call_once(once, [] {
+        if (auto dir = quillframe_app_data_dir()) arm_core_crash_record(core_crash_record_path(*dir));
         PREVIOUS_TERMINATE_HANDLER = std::set_terminate(crash_hook);
+        install_fatal_signal_handlers();
         std::atexit(atexit_restore_shortcuts);
     });
 }
@@ -91,6 +133,7 @@ std::string display_failure_message(const std::optional<std::string>& display,
 }
 
 void stop_process(const char* message) {
+    STOP_MESSAGE = message;
     std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);
     std::terminate();

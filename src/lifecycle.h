@@ -23,7 +23,9 @@ void teardown_shortcuts_and_lock();
 /// Process exit handler (atexit): runs the teardown.
 void atexit_restore_shortcuts();
 
-/// Installs, once, the crash hook (chained std::terminate handler) and the exit handler.
+/// Installs, once, the crash hook (chained std::terminate handler), the fatal-signal handlers
+/// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL: they leave the crash record the next start
+/// reports) and the exit handler.
 void install_emergency_shortcut_restore_hooks();
 
 /// The start-up failure sentence when no display could be opened, naming what is missing: the

@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "env_guard.h"
 #include "scratch_dir.h"
+#include "storage/core_crash_record.h"
 #include "storage/instance_lock.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,37 @@ TEST_F(TeardownTest, ACrashAfterTheHooksAreInstalledStillRemovesTheLockFile) {
     EXPECT_FALSE(fs::exists(lock_file()));
 }
 
+TEST_F(TeardownTest, AFatalSignalLeavesACrashRecordAndStillEndsTheProcessWithThatSignal) {
+    const fs::path record = core_crash_record_path(dir_ / "data" / "org.quillframe.Quillframe");
+    for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        const auto child = run_in_child([signal_number] {
+            install_emergency_shortcut_restore_hooks();
+            ::raise(signal_number);
+            return std::string("survived the signal");
+        });
+        EXPECT_TRUE(child.killed_by(signal_number)) << signal_number << ": " << child.text;
+        const auto taken = take_core_crash_record(record);
+        ASSERT_TRUE(taken.has_value()) << signal_number;
+        EXPECT_EQ(taken->reason, crash_signal_name(signal_number));
+        EXPECT_EQ(taken->detail, std::nullopt);
+        EXPECT_GT(taken->occurred_at_ms, 1'600'000'000'000);
+        EXPECT_FALSE(fs::exists(record)) << "taking the record removes it";
+    }
+}
+
+TEST_F(TeardownTest, ATerminateLeavesItsMessageInTheRecordAndItsAbortDoesNotOverwriteIt) {
+    const auto child = run_in_child([]() -> std::string {
+        install_emergency_shortcut_restore_hooks();
+        ::close(STDERR_FILENO);
+        stop_process("setup failed: missing default window icon");
+    });
+    EXPECT_TRUE(child.killed_by(SIGABRT)) << child.text;
+    const auto taken = take_core_crash_record(core_crash_record_path(dir_ / "data" / "org.quillframe.Quillframe"));
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->reason, "terminate");
+    EXPECT_EQ(taken->detail, std::optional<std::string>("setup failed: missing default window icon"));
+}
+
 TEST_F(TeardownTest, AnExitThatBypassesTheEventLoopRemovesTheLockFileThroughTheExitHandler) {
     const auto child = run_in_child([] {
         if (!std::holds_alternative<LockAcquired>(try_acquire_instance_lock())) return std::string("not acquired");
@@ -113,6 +145,19 @@ TEST_F(TeardownTest, AnExitThatBypassesTheEventLoopRemovesTheLockFileThroughTheE
 
     EXPECT_TRUE(child.exited_with(7)) << child.text;
     EXPECT_FALSE(fs::exists(lock_file()));
+    EXPECT_FALSE(fs::exists(core_crash_record_path(dir_ / "data" / "org.quillframe.Quillframe")))
+        << "an orderly exit leaves no crash record";
+}
+
+TEST(CoreCrashRecord, AnUnreadableRecordIsReportedOnceAsUnknownAndNoRecordIsNone) {
+    test::ScratchDir dir;
+    const fs::path record = core_crash_record_path(dir.path());
+    EXPECT_EQ(take_core_crash_record(record), std::nullopt);
+    for (const char* content : {"{not json", "[]", R"({"reason":5,"occurredAtMs":"x"})"}) {
+        test::write_text_file(record, content);
+        EXPECT_EQ(take_core_crash_record(record), (CoreCrashRecord{"unknown", std::nullopt, 0})) << content;
+        EXPECT_FALSE(fs::exists(record));
+    }
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ describe("English catalogue", () => {
 // Names with a family prefix that are not messages: breadcrumb events of the crash trail.
 const NOT_MESSAGES = new Set([
   "crash.recorded",
+  "capture.start",
+  "capture.started",
+  "capture.failed",
+  "capture.finished",
+  "capture.cancelled",
   "ocr.start",
   "ocr.stop",
   "ocr.done",

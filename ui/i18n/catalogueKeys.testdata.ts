@@ -402,6 +402,9 @@ export const WRITTEN_OUT_KEYS: readonly string[] = [
 
 /** Keys the program added to that set, each for a message that would otherwise show a raw key. */
 export const ADDED_KEYS: readonly string[] = [
+  "crash.sendCrash",
+  "crash.sending",
+  "crash.sendUnavailable",
   "status.secretStoreUnavailable",
   "status.upload_failed",
   "settings.sectionPrivacy",

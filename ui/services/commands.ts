@@ -81,6 +81,15 @@ export interface WireDialogOptions {
   readonly directory?: boolean;
 }
 
+/** What a crash of the core left for the next start. */
+export interface WireCoreCrashRecord {
+  /** A signal name ("SIGSEGV") or "terminate". */
+  readonly reason: string;
+  /** The uncaught exception's text, when terminate had one. */
+  readonly detail: string | null;
+  readonly occurredAtMs: number;
+}
+
 export interface WireTrayLabels {
   readonly show: string;
   readonly capture: string;
@@ -192,6 +201,10 @@ export interface CoreCommands {
   open_history_folder: Command<NoArgs, null>;
 
   update_tray_labels: Command<{ readonly labels: WireTrayLabels }, null>;
+  /** The record a crash of the previous run left, removed as it is read; null when there is none. */
+  take_core_crash_record: Command<NoArgs, WireCoreCrashRecord | null>;
+  /** The crash service's base address, from the program's configuration. */
+  get_crash_service_url: Command<NoArgs, string>;
   quit_app: Command<NoArgs, null>;
   main_view_ready: Command<NoArgs, null>;
 

@@ -20,7 +20,9 @@ describe("scrubbing report texts", () => {
     ["sftp://deploy:pa55word@example.org/up", "sftp://<redacted>@example.org/up"],
     ["img data:image/png;base64,iVBORw0KGgoAAAANSUhEUg== end", "img data:image/png;base64,<redacted> end"],
     ["-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaA\n-----END OPENSSH PRIVATE KEY-----", "<private key>"],
-    ["key wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "key <redacted>"],
+    ["aws_secret_access_key=wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "aws_secret_access_key=<redacted>"],
+    ["key Xk9fQ2pLm7RtV4nB8sZc1YwHj6uDa3Ge", "key <redacted>"],
+    ["at /work/src/components/editor/view2/CanvasViewLayer3D.tsx", "at /work/src/components/editor/view2/CanvasViewLayer3D.tsx"],
     ["a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e6f7a8b9", "<redacted>"],
   ])("%s", (input, expected) => {
     expect(scrubText(input)).toBe(expected);

@@ -38,9 +38,9 @@ const SECRET_SHAPES: readonly [RegExp, string][] = [
 
 /**
  * A run this long of key-like characters is treated as a key when it mixes digits with
- * letters of both cases, or is all hexadecimal.
+ * letters of both cases, or is all hexadecimal. "/" ends a run, so that paths stay readable.
  */
-const LONG_KEY = /[A-Za-z0-9+/=_-]{32,}/g;
+const LONG_KEY = /[A-Za-z0-9+=_-]{32,}/g;
 
 function redactLongKey(run: string): string {
   const mixed = /[a-z]/.test(run) && /[A-Z]/.test(run) && /[0-9]/.test(run);

@@ -5,7 +5,7 @@ interface Props {
   children: ReactNode;
 }
 
-/** Replaces the main view with an empty page when rendering it fails, and reports the failure. */
+/** Replaces the main view with an empty crash shell when rendering it fails, and reports the failure. */
 export class MainViewBoundary extends Component<Props, { failed: boolean }> {
   override state = { failed: false };
 
@@ -18,6 +18,6 @@ export class MainViewBoundary extends Component<Props, { failed: boolean }> {
   }
 
   override render(): ReactNode {
-    return this.state.failed ? null : this.props.children;
+    return this.state.failed ? <div className="crashReportShell" /> : this.props.children;
   }
 }

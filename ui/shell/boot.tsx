@@ -5,6 +5,8 @@ import { initI18n } from "../i18n";
 import { settingsService } from "../settings/settingsService";
 import { MainView } from "./MainView";
 import { MainViewBoundary } from "./MainViewBoundary";
+import { CrashView } from "./CrashView";
+import { reportRenderFailure, startCrashCapture } from "./crashCapture";
 import { markPageReadiness } from "../services/pageReadiness";
 import { awaitActivation, isStandbyPage } from "./standby";
 import { viewModeFromSearch, type ViewMode } from "./viewMode";
@@ -14,15 +16,14 @@ function viewFor(mode: ViewMode): ReactNode {
   switch (mode) {
     case "main":
       return (
-        <MainViewBoundary onCrash={(error) => console.error("quillframe: the main view failed to render", error)}>
+        <MainViewBoundary onCrash={reportRenderFailure}>
           <MainView />
         </MainViewBoundary>
       );
     case "overlay":
       return <OverlayView />;
-    // The crash report mounts here once that view is built.
     case "crash":
-      return null;
+      return <CrashView />;
   }
 }
 
@@ -34,6 +35,7 @@ function viewFor(mode: ViewMode): ReactNode {
 export async function boot(container: HTMLElement | null): Promise<void> {
   if (container === null) return;
   const mode = viewModeFromSearch(window.location.search);
+  if (mode === "main") await startCrashCapture();
   await initI18n(settingsService.loadWithoutSecrets().uiLanguage);
   document.documentElement.dataset.view = mode;
   const root = createRoot(container);

@@ -5,6 +5,9 @@ import { syncTrayLabels } from "../services/tray";
 import { followPrintScreenOverride, printScreenOverride, type PrintScreenSettings } from "../desktop/printScreenOverride";
 import type { Result } from "../services/result";
 import { announceMainViewReady } from "../services/mainWindow";
+import { recordBreadcrumb } from "../services/breadcrumbs";
+import { setCrashContextProvider } from "../services/crashContext";
+import { mainViewCrashFacts } from "./mainViewCrashFacts";
 
 const CAPTURE_SHORTCUT_FAILED = "Could not set the capture shortcut. Use the Capture button instead.";
 
@@ -63,10 +66,12 @@ export function startMainView(deps: MainViewStartupDeps): () => void {
       void announceMainViewReady();
     });
   const stopPrintScreen = followPrintScreenSettings(deps);
+  const stopCrashContext = setCrashContextProvider(() => mainViewCrashFacts(deps.store.getState()));
   const stopEvents = subscribeMainViewEvents({
     onTrayCapture: () => void deps.store.getState().startInteractiveCapture(),
     onTrayCaptureDelay: (delayMs) => void deps.store.getState().captureDelayed(delayMs),
     onCaptureFinished: (dataUrl) => {
+      recordBreadcrumb("capture.finished");
       void deps.store
         .getState()
         .loadImageDataUrl(dataUrl, { source: "capture", status: { key: "Screenshot captured" } })
@@ -75,12 +80,14 @@ export function startMainView(deps: MainViewStartupDeps): () => void {
         });
     },
     onCaptureCancelled: () => {
+      recordBreadcrumb("capture.cancelled");
       void deps.revealMainWindow();
       deps.store.getState().setStatusMessage(null);
     },
   }, onReady);
   return () => {
     stopPrintScreen();
+    stopCrashContext();
     stopEvents();
   };
 }

@@ -1,4 +1,5 @@
 import { captureFailureMessage } from "../../capture/captureHints";
+import { recordBreadcrumb } from "../../services/breadcrumbs";
 import type { CaptureActions } from "./editorStoreTypes";
 import type { StoreContext } from "./storeContext";
 
@@ -17,18 +18,21 @@ export function createCaptureActions(ctx: StoreContext): CaptureActions {
   }
 
   async function startInteractiveCapture(): Promise<void> {
+    recordBreadcrumb("capture.start");
     ctx.set({ statusMessage: { key: "status.preparing_capture" } });
     await refreshCaptureEnvironment();
     const started = await capture().startFullscreenCapture({
       overrideSystemScreenshotUi: ctx.get().settings.overrideSystemScreenshotUi,
     });
     if (!started.ok) {
+      recordBreadcrumb("capture.failed", started.error.key);
       const isWayland = ctx.get().captureEnvironment?.isWayland === true;
       ctx.set({ statusMessage: captureFailureMessage(started.error, isWayland) });
       await capture().revealMainWindow();
       return;
     }
     await refreshCaptureEnvironment();
+    recordBreadcrumb("capture.started", started.data.mode);
     if (started.data.mode === "overlay-opened") {
       ctx.set({ statusMessage: { key: "status.select_a_region_on_your_screen" } });
       return;
