@@ -1,12 +1,38 @@
+import { createServer, type IncomingHttpHeaders } from "node:http";
+import type { AddressInfo } from "node:net";
 import { By } from "selenium-webdriver";
 import { waitFor, type AppUnderTest, type UserDirs } from "./support/app";
 import { desktopSession } from "./support/desktopSession";
 
 // The crash window is the app's own "crash-report" window; WebDriver lists its page among the
-// window handles. The crash service is not reached here: sending needs the shell's HTTP client.
+// window handles. The crash service is a local HTTP peer: the app's HTTP client sends requests
+// for the configured service host there (QUILLFRAME_TEST_HTTP_PEERS).
 
 const session = desktopSession();
-const launch = (name: string, dirs?: UserDirs) => session.launch({ name, dirs });
+const launch = (name: string, dirs?: UserDirs, env?: Record<string, string>) => session.launch({ name, dirs, env });
+
+interface ReceivedReport {
+  path: string;
+  headers: IncomingHttpHeaders;
+  body: string;
+}
+
+/** A crash service on loopback answering each report with `answer`'s status and JSON. */
+async function crashServicePeer(answer: () => [number, unknown]) {
+  const received: ReceivedReport[] = [];
+  const server = createServer((request, response) => {
+    let body = "";
+    request.on("data", (chunk: Buffer) => (body += chunk.toString("utf8")));
+    request.on("end", () => {
+      received.push({ path: request.url ?? "", headers: request.headers, body });
+      const [status, json] = answer();
+      response.writeHead(status, { "Content-Type": "application/json" }).end(JSON.stringify(json));
+    });
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  return { received, origin, close: () => new Promise<void>((resolve) => server.close(() => resolve())) };
+}
 
 const PENDING_KEY = "quillframe.pendingCrash.v2";
 const LEGACY_KEY = "quillframe.pendingCrash.v1";
@@ -61,25 +87,52 @@ describe("crash reporting", () => {
     expect(await next.invoke("plugin:window|exists", { label: "crash-report" })).toEqual({ ok: true, value: false });
   });
 
-  it("a report left pending (a v1 record) opens the crash window at the next start, and Send keeps it when it cannot send", async () => {
-    const first = await launch("crash-pending");
-    const record = { reportId: "local-1-ab", errorMessage: "left from an earlier run", source: "manual", occurredAt: "2026-01-02T03:04:05.000Z" };
-    await first.driver.executeScript(`localStorage.setItem(arguments[0], arguments[1])`, LEGACY_KEY, JSON.stringify(record));
-    await first.send("quit_app");
-    expect(await first.waitForExit()).toBe(0);
-    await first.stop();
+  it("a report left pending (a v1 record) opens the crash window at the next start; Send keeps it on ok false and ends the program once sent", async () => {
+    let answer: [number, unknown] = [200, { ok: false, error: "quota exceeded" }];
+    const peer = await crashServicePeer(() => answer);
+    try {
+      const first = await launch("crash-pending");
+      const serviceUrl = new URL(String((await first.invoke("get_crash_service_url")).value));
+      const record = { reportId: "local-1-ab", errorMessage: "left from an earlier run", source: "manual", occurredAt: "2026-01-02T03:04:05.000Z" };
+      await first.driver.executeScript(`localStorage.setItem(arguments[0], arguments[1])`, LEGACY_KEY, JSON.stringify(record));
+      await first.send("quit_app");
+      expect(await first.waitForExit()).toBe(0);
+      await first.stop();
 
-    const app = await launch("crash-pending", first.dirs);
-    await enterCrashPage(app);
-    expect(await reportText(app)).toBe("left from an earlier run\nSource: manual");
-    await app.driver.findElement(By.css(".crashReportSend")).click();
-    const error = await waitFor(async () => {
-      const shown = await app.driver.findElements(By.css(".crashReportError"));
-      return shown.length > 0 ? shown[0]?.getText() : undefined;
-    }, "the send error");
-    expect(error).toBe("Crash reports cannot be sent from this version. The report is kept until you close the program.");
-    expect(app.exitStatus()).toBeUndefined();
-    expect(JSON.parse((await stored(app, LEGACY_KEY)) ?? "null")).toEqual(record);
+      const peers = { QUILLFRAME_TEST_HTTP_PEERS: JSON.stringify({ [serviceUrl.hostname]: peer.origin }) };
+      const app = await launch("crash-pending", first.dirs, peers);
+      await enterCrashPage(app);
+      expect(await reportText(app)).toBe("left from an earlier run\nSource: manual");
+
+      await app.driver.findElement(By.css(".crashReportSend")).click();
+      const error = await waitFor(async () => {
+        const shown = await app.driver.findElements(By.css(".crashReportError"));
+        return shown.length > 0 ? shown[0]?.getText() : undefined;
+      }, "the send error");
+      expect(error).toBe("quota exceeded");
+      expect(app.exitStatus()).toBeUndefined();
+      expect(JSON.parse((await stored(app, LEGACY_KEY)) ?? "null")).toEqual(record);
+
+      answer = [200, { ok: true, data: { id: "srv-1" } }];
+      await app.driver.findElement(By.css(".crashReportSend")).click().catch(() => undefined);
+      expect(await app.waitForExit()).toBe(0);
+      const sent = peer.received.at(-1);
+      expect(peer.received).toHaveLength(2);
+      expect(sent?.path).toBe(`${serviceUrl.pathname.replace(/\/$/, "")}/crash-reports`);
+      expect(sent?.headers["content-type"]).toBe("application/json");
+      expect(sent?.headers["user-agent"]).toMatch(/^Quillframe\//);
+      const body = JSON.parse(sent?.body ?? "{}") as Record<string, unknown>;
+      expect(Object.keys(body)).toEqual([
+        "report_id", "app_version", "os", "arch", "webview", "monitor_count", "primary_resolution", "error_message", "stack", "occurred_at",
+      ]);
+      expect(body).toMatchObject({ report_id: "local-1-ab", os: "linux", error_message: "left from an earlier run", occurred_at: record.occurredAt });
+      await app.stop();
+
+      const next = await launch("crash-pending", first.dirs);
+      expect([await stored(next, PENDING_KEY), await stored(next, LEGACY_KEY)]).toEqual([null, null]);
+    } finally {
+      await peer.close();
+    }
   });
 
   it("a core killed by SIGSEGV leaves a report that the next start shows", async () => {

@@ -2,15 +2,9 @@
 
 #include "shell/command_table.h"
 #include "storage/app_paths.h"
-#include "util/env.h"
+#include "upload/crash_service.h"
 
 namespace quillframe {
-
-std::string crash_service_url() {
-    auto configured = env_utf8("QUILLFRAME_CRASH_SERVICE_URL");
-    if (configured.has_value() && configured->find_first_not_of(" \t\r\n") != std::string::npos) return *configured;
-    return QUILLFRAME_CRASH_SERVICE_URL;
-}
 
 Json core_crash_record_json(const CoreCrashRecord& record) {
     return Json{{"reason", record.reason},

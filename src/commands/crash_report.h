@@ -9,15 +9,11 @@ namespace quillframe {
 
 class CommandTable;
 
-/// The crash service's base address: QUILLFRAME_CRASH_SERVICE_URL when set and not blank, else
-/// the address the build was configured with.
-std::string crash_service_url();
-
 /// `{reason, detail, occurredAtMs}`.
 Json core_crash_record_json(const CoreCrashRecord& record);
 
 /// Registers take_core_crash_record (the previous run's record, removed as it is read, or null)
-/// and get_crash_service_url.
+/// and get_crash_service_url (the build's configured address).
 void register_crash_report_commands(CommandTable& table);
 
 }  // namespace quillframe

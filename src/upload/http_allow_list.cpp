@@ -1,7 +1,11 @@
 #include "upload/http_allow_list.h"
 
+#include "upload/crash_service.h"
+
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace quillframe {
 
@@ -35,7 +39,14 @@ bool path_matches(const AllowedEndpoint& endpoint, std::string_view path) {
 }  // namespace
 
 std::span<const AllowedEndpoint> allowed_endpoints() {
-    return kEndpoints;
+    // The crash service's endpoint comes from the build's configuration; it is added once.
+    static const auto crash_reports = parse_http_url(crash_reports_url());
+    static const std::vector<AllowedEndpoint> table = [] {
+        std::vector<AllowedEndpoint> rows(kEndpoints.begin(), kEndpoints.end());
+        if (crash_reports.ok()) rows.push_back({crash_reports.value().host, crash_reports.value().path});
+        return rows;
+    }();
+    return table;
 }
 
 bool http_url_allowed(const HttpUrl& url, std::span<const AllowedEndpoint> endpoints) {

@@ -15,7 +15,8 @@ struct AllowedEndpoint {
     bool any_below = false;
 };
 
-/// Every endpoint the HTTP service admits.
+/// Every endpoint the HTTP service admits: the image hosts' and the crash service's reports
+/// address (from the build's configuration).
 std::span<const AllowedEndpoint> allowed_endpoints();
 
 /// True when the address is HTTPS without user information on the default port and matches a row.

@@ -1,4 +1,5 @@
 #include "upload/http_service.h"
+#include "upload/crash_service.h"
 #include "upload/http_allow_list.h"
 #include "upload/http_options.h"
 
@@ -107,6 +108,15 @@ TEST(HttpAllowList, AdmitsTheImageHostEndpointsOverHttpsOnly) {
         auto url = parse_http_url(c.url);
         ASSERT_TRUE(url.ok()) << url.error();
         EXPECT_EQ(http_url_allowed(url.value()), c.allowed);
+    }
+    // The crash service's reports address, from the build's configuration, and nothing else there.
+    for (const auto& [address, allowed] :
+         {std::pair{crash_reports_url(), true}, std::pair{crash_service_url() + "/other", false},
+          std::pair{crash_reports_url() + "/more", false}}) {
+        SCOPED_TRACE(address);
+        auto url = parse_http_url(address);
+        ASSERT_TRUE(url.ok()) << url.error();
+        EXPECT_EQ(http_url_allowed(url.value()), allowed);
     }
     for (const char* malformed : {"", "imgur.com/desktop", "ftp://imgur.com/desktop", "https://imgur.com/a b"}) {
         SCOPED_TRACE(malformed);

@@ -33,13 +33,13 @@ export async function closeCrashWindow(channel: Channel): Promise<void> {
 }
 
 export interface CrashSending {
-  /** The program's HTTP client, or null where the shell offers none. */
-  readonly post: HttpPost | null;
+  /** The program's HTTP client. */
+  readonly post: HttpPost;
 }
 
-/** Sends the pending crash; the report stays pending on any failure. */
+/** Sends the pending crash; the report stays pending on any failure. Outside the shell nothing is sent. */
 export async function sendCrashReport(channel: Channel, sending: CrashSending): Promise<Result<void>> {
-  if (sending.post === null || !channel.isDesktopShell()) return fail("crash.sendUnavailable");
+  if (!channel.isDesktopShell()) return fail("crash.sendUnavailable");
   let serviceUrl: string;
   try {
     serviceUrl = await channel.invoke("get_crash_service_url");

@@ -36,7 +36,7 @@ export function CrashView() {
   const send = async () => {
     setSending(true);
     setError(null);
-    const sent = await sendCrashReport(pageChannel, { post: crashHttpClient() });
+    const sent = await sendCrashReport(pageChannel, { post: crashHttpClient(pageChannel) });
     if (sent.ok) {
       await quitFromCrashWindow(pageChannel);
       return;

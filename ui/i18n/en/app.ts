@@ -24,7 +24,7 @@ export const appMessages = {
   "crash.sends_only_technical_crash_details_os_app_versio": "Sends only technical crash details (OS, app version, error, stack) — no screenshots or personal data. Nothing is sent until you click Send crash.",
   "crash.sendCrash": "Send crash",
   "crash.sending": "Sending…",
-  "crash.sendUnavailable": "Crash reports cannot be sent from this version. The report is kept until you close the program.",
+  "crash.sendUnavailable": "Crash reports can only be sent from the desktop app. The report is kept until you close the program.",
   "onboarding.livesInBackgroundPress": "Quillframe lives in the background. Press",
   "onboarding.alsoShortcuts": "(also {{shortcuts}})",
   "onboarding.toTakeScreenshot": "to take a screenshot.",
