@@ -33,6 +33,14 @@ long whole_seconds(std::chrono::milliseconds span) {
 
 }  // namespace
 
+bool append_line(CurlList& list, const char* line) {
+    curl_slist* grown = curl_slist_append(list.get(), line);
+    if (grown == nullptr) return false;
+    static_cast<void>(list.release());
+    list.reset(grown);
+    return true;
+}
+
 CurlTransfer::CurlTransfer(const UploadControl& control, std::span<const std::uint8_t> body)
     : control_(control), body_{body, 0} {
     init_curl_once();
@@ -53,6 +61,8 @@ CurlTransfer::CurlTransfer(const UploadControl& control, std::span<const std::ui
     curl_easy_setopt(h, CURLOPT_READDATA, &body_);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
     if (control.ca_file.has_value()) curl_easy_setopt(h, CURLOPT_CAINFO, control.ca_file->c_str());
+    for (const auto& line : control.connect_to) append_line(connect_to_, line.c_str());
+    if (connect_to_) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to_.get());
 }
 
 CURLcode CurlTransfer::perform() {

@@ -21,6 +21,9 @@ struct CurlListDeleter {
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
+/// Appends a line to a libcurl list; false (the list unchanged) when memory ran out.
+bool append_line(CurlList& list, const char* line);
+
 /// The body of one upload, handed to libcurl piece by piece.
 struct UploadBody {
     std::span<const std::uint8_t> bytes;
@@ -49,6 +52,7 @@ private:
     const UploadControl& control_;
     UploadBody body_;
     CurlEasy handle_;
+    CurlList connect_to_;
     char error_buffer_[CURL_ERROR_SIZE] = {};
 };
 

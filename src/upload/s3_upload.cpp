@@ -50,13 +50,14 @@ Status send_s3_put(const S3Target& target, const HeaderList& headers, std::span<
         }
         std::string line = name;
         line.append(": ").append(value);
-        curl_slist* grown = curl_slist_append(header_list.get(), line.c_str());
-        if (grown == nullptr) return fail(upload_error("errors.s3.httpRequestFailed", {{"error", "out of memory"}}));
-        static_cast<void>(header_list.release());
-        header_list.reset(grown);
+        if (!append_line(header_list, line.c_str())) {
+            return fail(upload_error("errors.s3.httpRequestFailed", {{"error", "out of memory"}}));
+        }
     }
     // No "Expect: 100-continue" round trip before the body.
-    header_list.reset(curl_slist_append(header_list.release(), "Expect:"));
+    if (!append_line(header_list, "Expect:")) {
+        return fail(upload_error("errors.s3.httpRequestFailed", {{"error", "out of memory"}}));
+    }
 
     CurlTransfer transfer(control, body);
     if (!transfer.ready())

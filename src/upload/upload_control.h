@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillframe {
 
@@ -51,6 +52,9 @@ struct UploadControl {
     std::chrono::milliseconds stall_timeout{std::chrono::seconds(30)};
     /// A CA bundle that replaces the system's trusted roots for TLS (automation only).
     std::optional<std::string> ca_file;
+    /// libcurl CONNECT_TO lines ("host:port:connect-host:connect-port"): where a named server is
+    /// really reached. Empty in the app; tests use it to reach a loopback peer under a public name.
+    std::vector<std::string> connect_to;
     std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
 };
 

@@ -41,22 +41,11 @@ bool greets(int port) {
     return ok;
 }
 
-/// A test CA and a server certificate for 127.0.0.1 and localhost signed by it.
-void make_certificates(const ScratchDir& dir) {
-    const std::string d = dir.path().string();
-    shell("cd '" + d +
-          "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
-          "-subj '/CN=Quillframe test CA' 2>&1 && openssl req -newkey rsa:2048 -nodes -keyout server.key "
-          "-out server.csr -subj '/CN=127.0.0.1' 2>&1 && printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\n' "
-          "> san.ext && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem "
-          "-days 2 -extfile san.ext 2>&1");
-}
-
 /// vsftpd serving plain FTP and FTPS (explicit TLS) on one port to one jailed user.
 class FtpPeer {
 public:
     explicit FtpPeer(const ScratchDir& dir) : dir_(dir), user_(dir / "jail" / "." / "home", kPassword) {
-        make_certificates(dir);
+        test::make_test_certificates(dir, "IP:127.0.0.1,DNS:localhost");
         std::filesystem::create_directories(dir / "empty");
         std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
         std::filesystem::create_directories(jail() / "home" / "existing");

@@ -34,6 +34,18 @@ inline std::string shell(const std::string& command) {
     return output;
 }
 
+/// A test CA (ca.pem) and a server certificate signed by it (server.pem, server.key) for the
+/// subject names given in `san` ("IP:127.0.0.1,DNS:localhost"), written into `dir`.
+inline void make_test_certificates(const ScratchDir& dir, const std::string& san) {
+    shell("cd '" + dir.path().string() +
+          "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
+          "-subj '/CN=Quillframe test CA' 2>&1 && openssl req -newkey rsa:2048 -nodes -keyout server.key "
+          "-out server.csr -subj '/CN=quillframe-test-server' 2>&1 && printf 'subjectAltName=" +
+          san +
+          "\\n' > san.ext && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+          "-out server.pem -days 2 -extfile san.ext 2>&1");
+}
+
 /// A TCP port on 127.0.0.1 that was free a moment ago.
 inline int free_port() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
