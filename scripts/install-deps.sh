@@ -16,6 +16,7 @@ APT_PACKAGES=(
   libpng-dev x11-xserver-utils python3-gi xdg-user-dirs
   xclip gsettings-desktop-schemas xfce4-panel gnome-shell-common gnome-settings-daemon-common
   openssh-server openssh-client vsftpd openssl
+  tesseract-ocr tesseract-ocr-script-latn qrencode
 )
 APT_PACKAGES+=("$@")
 

@@ -1,6 +1,7 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
+import { ocrAssets } from "./build/ocrAssets";
 
 const uiRoot = fileURLToPath(new URL(".", import.meta.url));
 
@@ -8,7 +9,7 @@ export default defineConfig({
   root: uiRoot,
   base: "./",
   publicDir: "public",
-  plugins: [react()],
+  plugins: [react(), ocrAssets()],
   build: {
     // QUILLFRAME_UI_DIST lets parallel builds write to separate trees.
     outDir: process.env.QUILLFRAME_UI_DIST ?? "../build/ui",

@@ -3,6 +3,7 @@ import { autostartService } from "../desktop/autostartService";
 import { ActionBar } from "../editor/view/actions";
 import { ZoomControls } from "../editor/view/crop";
 import { EditorWorkspace } from "../editor/view/EditorWorkspace";
+import { OcrTextPanel } from "../editor/view/recognition/OcrTextPanel";
 import { LeftRail, RightSidebar } from "../editor/view/panels";
 import { FloatingToolbar, ToolOptionsBar } from "../editor/view/toolbar";
 import { editorStore } from "../editor/store/editorStoreWiring";
@@ -50,6 +51,7 @@ export function MainView() {
             <ToolOptionsBar store={editorStore} />
           </div>
           <EditorWorkspace />
+          <OcrTextPanel store={editorStore} />
           <ZoomControls store={editorStore} />
           <ActionBar store={editorStore} />
           <StatusToast status={status} ocrRunning={ocrRunning} />

@@ -56,12 +56,8 @@ describe("StatusToast", () => {
     expect(stop).toHaveBeenCalledTimes(1);
   });
 
-  it("has no Stop without a running OCR, nor when the store cannot stop one", () => {
+  it("has no Stop without a running OCR", () => {
     render({ key: "status.crop_applied" }, false, vi.fn());
-    expect(stopButton()).toBeNull();
-    act(() => root.unmount());
-    container.remove();
-    render(null, true);
     expect(stopButton()).toBeNull();
   });
 });

@@ -13,7 +13,9 @@ import { createHistoryEntryActions } from "./historyEntryActions";
 import { createHistoryLinks } from "./historyLinks";
 import { installHistorySync } from "./historySync";
 import { createLayerActions } from "./layerActions";
+import { createOcrActions } from "./ocrActions";
 import { createOutputActions } from "./outputActions";
+import { createQrActions } from "./qrActions";
 import { createPanelActions } from "./panelActions";
 import type { EditorStoreDeps } from "./ports";
 import { createPresetActions } from "./presetActions";
@@ -63,6 +65,8 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       ...createHistoryEntryActions(ctx),
       ...createAutostartActions(ctx),
       ...createPanelActions(ctx),
+      ...createOcrActions(ctx),
+      ...createQrActions(ctx),
     };
   });
   if (deps.history !== undefined) installHistorySync(store, deps.history);

@@ -187,6 +187,30 @@ export interface PanelActions {
   setLeftPanel(panel: Feature.LeftPanel | null): void;
 }
 
+export interface OcrCopyOptions {
+  /** Recognise again even when the stored result belongs to the open image. */
+  readonly force?: boolean;
+}
+
+/** Text recognition for copying, the text panel's settings and copying recognised text. */
+export interface OcrActions {
+  runOcrForCopy(options?: OcrCopyOptions): Promise<void>;
+  /** Ends any running OCR job at once, its worker included. */
+  stopOcrScan(): void;
+  setOcrPanelOpen(open: boolean): void;
+  setOcrRedactGranularity(granularity: Feature.OcrRedactGranularity): void;
+  setOcrTextViewMode(mode: Feature.OcrTextViewMode): void;
+  copyOcrSelection(text: string): Promise<void>;
+  copyAllOcrText(): Promise<void>;
+}
+
+/** QR codes in the open image: the scan every load starts, and opening or copying a found code. */
+export interface QrActions {
+  scanQrCodes(): Promise<void>;
+  /** Opens an http(s) code in the browser; copies any other text. */
+  openQrHit(id: string): Promise<void>;
+}
+
 export interface AutostartActions {
   refreshAutostart(): Promise<void>;
   setAutostart(enabled: boolean): Promise<void>;
@@ -207,6 +231,8 @@ export type EditorStore = EditorFields &
   OutputActions &
   HistoryEntryActions &
   AutostartActions &
-  PanelActions;
+  PanelActions &
+  OcrActions &
+  QrActions;
 
 export type EditorStoreApi = StoreApi<EditorStore>;

@@ -8,7 +8,12 @@ import { imageImportService } from "../../desktop/imageImportService";
 import { ephemeralClipboardClearer } from "../../output/clipboardClearer";
 import { afterImageShown, canvasShowsImage } from "../../output/imageShown";
 import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
-import { createPageHistoryStore, createPageOutput, pageHistoryFiles } from "../../output/pageOutput";
+import { createPageHistoryStore, createPageOutput, pageClipboard, pageHistoryFiles } from "../../output/pageOutput";
+import { pageOcrService } from "../../recognition/ocr/pageOcr";
+import { pageQrDetector } from "../../recognition/qr/qrDetector";
+import { openExternalUrl } from "../../recognition/search/externalUrl";
+import { pageUrlOpener } from "../../recognition/search/pageUrlOpener";
+import { recordBreadcrumb } from "../../services/breadcrumbs";
 import { settingsService } from "../../settings/settingsService";
 import { syncTrayLabels } from "../../services/tray";
 import { cropService } from "../render/cropService";
@@ -44,11 +49,17 @@ export function createPageEditorDeps(): EditorStoreDeps {
     exportPng,
     output,
     autostart: autostartService,
-    // Follow-ups of a load start in this order: history entry, (QR scan, automatic redaction as
-    // they are built), clipboard copy.
+    ocr: pageOcrService,
+    qr: pageQrDetector,
+    openUrl: (url) => openExternalUrl(url, pageUrlOpener),
+    copyText: (text) => pageClipboard.copyText(text),
+    breadcrumb: (event, detail) => recordBreadcrumb(event, detail),
+    // Follow-ups of a load start in this order: history entry, QR scan, (automatic redaction as
+    // it is built), clipboard copy. Each starts once the image is painted.
     hooks: {
       afterImageLoad: [
         afterImageShown(createHistoryFollower(pageHistoryFiles, history), canvasShowsImage),
+        afterImageShown((_load, store) => store.getState().scanQrCodes(), canvasShowsImage),
         afterImageShown(createCaptureCopyFollower({ exportPng, output }), canvasShowsImage),
       ],
     },

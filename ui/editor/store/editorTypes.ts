@@ -20,6 +20,6 @@ export type { CaptureEnvironment } from "../../capture/captureEnvironment";
 
 // Records owned by the recognition and image-search features. The store only keeps and
 // clears them; the owning features give them their shapes.
-export type OcrResult = unknown;
-export type QrHit = unknown;
+export type { StoredOcrResult as OcrResult } from "../../recognition/ocr/ocrToken";
+export type { QrHit } from "../../recognition/qr/qrHit";
 export type LensSearchSession = unknown;

@@ -28,7 +28,7 @@ describe("undo and redo", () => {
     const kit = await kitWithRects(1);
     await kit.store.getState().loadImageDataUrl(fakeImage(20, 20));
     addRects(kit, 1);
-    const findings = { qrHits: [{ text: "https://example.org" }], ocrPanelOpen: true, viewZoom: 2 };
+    const findings = { qrHits: [{ id: "qr-0", data: "https://example.org", bounds: { x: 0, y: 0, width: 5, height: 5 } }], ocrPanelOpen: true, viewZoom: 2 };
     kit.store.setState(findings);
     kit.store.getState().undo();
     expect(kit.store.getState()).toMatchObject({ ...findings, imageDataUrl: fakeImage(20, 20) });

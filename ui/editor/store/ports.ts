@@ -11,6 +11,8 @@ import type { AnnotationLayer } from "../model/annotationLayer";
 import type { FrameStyle } from "../model/frameStyle";
 import type { Bounds } from "../model/bounds";
 import type { EditorStoreApi } from "./editorStoreTypes";
+import type { OcrRecognition } from "../../recognition/ocr/ocrToken";
+import type { QrHit } from "../../recognition/qr/qrHit";
 
 export type { AppSettings, CaptureImageSource, SettingsPatch };
 
@@ -100,6 +102,16 @@ export interface AutostartPort {
   setEnabled(enabled: boolean): Promise<Result<boolean>>;
 }
 
+/** Text recognition as the store starts it. */
+export interface OcrPort {
+  recognize(image: string, language?: string, signal?: AbortSignal, options?: { readonly localOnly?: boolean }): Promise<Result<OcrRecognition>>;
+}
+
+/** Finds QR codes in an image. */
+export interface QrPort {
+  detectQrCodes(image: string | null): Promise<Result<QrHit[]>>;
+}
+
 /** Everything the editor store needs from outside itself; the real modules are wired in one place. */
 export interface EditorStoreDeps {
   readonly storage: KeyValueStorage;
@@ -123,6 +135,14 @@ export interface EditorStoreDeps {
   readonly output?: OutputPort;
   readonly autostart?: AutostartPort;
   readonly hooks?: EditorFeatureHooks;
+  readonly ocr?: OcrPort;
+  /** Writes plain text to the clipboard. */
+  readonly copyText?: (text: string) => Promise<Result<true>>;
+  readonly qr?: QrPort;
+  /** Hands an http(s) address to the desktop's browser. */
+  readonly openUrl?: (url: string) => Promise<Result<true>>;
+  /** Records a step in the crash report's breadcrumb trail. */
+  readonly breadcrumb?: (event: string, detail?: string) => void;
   readonly layerService?: LayerService;
   readonly now?: () => number;
 }

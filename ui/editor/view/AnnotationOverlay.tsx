@@ -10,6 +10,10 @@ import { PendingShapePreview } from "./PendingShapePreview";
 import type { PendingShape } from "./pendingShape";
 import { pointerToImagePoint } from "./pointerMapping";
 import { SelectionMarks } from "./SelectionMarks";
+import { beginWordPick, finishWordPick, pickRect, shownWords, type WordPick } from "./recognition/wordPick";
+import { WordLayer } from "./recognition/WordLayer";
+import { qrHitAt, shownQrHits } from "./recognition/qrPick";
+import { QrLayer } from "./recognition/QrLayer";
 import { SCREENSHOT_DEF_ID } from "./svgIds";
 import type { Size } from "./viewLayout";
 
@@ -66,7 +70,11 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
   const selectedLayerId = useStore(store, (state) => state.selectedLayerId);
   const paint = useStore(store, useShallow(selectPaint));
   const tool = useStore(store, (state) => state.activeTool);
+  const words = useStore(store, shownWords);
+  const qrHits = useStore(store, shownQrHits);
   const gesture = useRef<Gesture | null>(null);
+  const wordPick = useRef<WordPick | null>(null);
+  const [pickBox, setPickBox] = useState<WordPick | null>(null);
   const [pending, setPending] = useState<PendingShape | null>(null);
   const [hover, setHover] = useState({ tool, cursor: "default" });
   const cursor = hover.tool === tool ? hover.cursor : tool === "select" ? "default" : "crosshair";
@@ -81,8 +89,13 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
     setPending(next?.kind === "shape" ? next.shape : null);
   };
 
+  const followPick = (next: WordPick | null) => {
+    wordPick.current = next;
+    setPickBox(next);
+  };
+
   const onPointerDown = (event: PointerEvent<SVGSVGElement>) => {
-    if (event.button !== 0 || gesture.current !== null) return;
+    if (event.button !== 0 || gesture.current !== null || wordPick.current !== null) return;
     // Pointer capture keeps the gesture's moves and release with the overlay when the pointer
     // leaves it; positions outside are clamped to the image edge.
     event.currentTarget.setPointerCapture(event.pointerId);
@@ -92,7 +105,12 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
       state.setEditingLayerId(null);
       state.commitCurrentState();
     }
-    follow(pressAt(env, imagePoint(event), slop));
+    const point = imagePoint(event);
+    const qrHit = qrHitAt(store.getState(), point);
+    if (qrHit !== null) return void store.getState().openQrHit(qrHit.id);
+    const pick = beginWordPick(store.getState(), point, env.measure, slop);
+    if (pick !== null) return followPick(pick);
+    follow(pressAt(env, point, slop));
   };
 
   // A press that just opened the text editor must not hand the focus on to the page.
@@ -102,6 +120,7 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
 
   const onPointerMove = (event: PointerEvent<SVGSVGElement>) => {
     const point = imagePoint(event);
+    if (wordPick.current !== null) return followPick({ ...wordPick.current, current: point });
     const current = gesture.current;
     if (current !== null) {
       follow(moveTo(env, current, point));
@@ -112,6 +131,11 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
   };
 
   const onPointerUp = () => {
+    const pick = wordPick.current;
+    if (pick !== null) {
+      followPick(null);
+      return finishWordPick(store.getState(), pick);
+    }
     const current = gesture.current;
     follow(null);
     if (current !== null) release(env, current);
@@ -135,6 +159,8 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
           <image id={SCREENSHOT_DEF_ID} href={imageUrl} x={0} y={0} width={image.width} height={image.height} preserveAspectRatio="none" />
         </defs>
         <LayerStack layers={layers} selectedLayerId={selectedLayerId} image={image} slop={slop} />
+        <WordLayer words={words} pick={pickBox === null ? null : pickRect(pickBox)} />
+        <QrLayer hits={qrHits} />
       </svg>
       {pending !== null ? (
         // Drawn in a layer of its own above the layers: a growing stroke then repaints only

@@ -275,7 +275,7 @@ describe("redaction", () => {
     expect(view.container.textContent).not.toContain("Manual redact");
     const stop = buttonByText(view.container, "Stop OCR");
     expect(stop.classList.contains("ocrStopButton")).toBe(true);
-    expect(stop.disabled).toBe(true);
+    expect(stop.disabled).toBe(false);
     act(() => kit.store.setState({ stopOcrScan: () => calls.push("stop") } as never));
     click(stop);
     expect(calls).toEqual(["manual", "stop"]);

@@ -127,10 +127,6 @@ describe("FloatingToolbar", () => {
 describe("the extract-text button", () => {
   const extract = () => byLabel("Extract text (OCR)") as HTMLButtonElement;
 
-  it("stays disabled while the store offers no text recognition", () => {
-    expect(extract().disabled).toBe(true);
-  });
-
   // The recognition feature adds these actions to the store; a recording double stands in here.
   function withRecognition() {
     const calls: string[] = [];
@@ -150,7 +146,7 @@ describe("the extract-text button", () => {
     expect(extract().getAttribute("aria-pressed")).toBe("false");
     click(extract());
     expect(calls).toEqual(["run"]);
-    setState({ ocrResult: { words: [] }, activeTool: "pen" });
+    setState({ ocrResult: { text: "", tokens: [], imageFingerprint: "" }, activeTool: "pen" });
     expect(extract().getAttribute("aria-pressed")).toBe("true");
     click(extract());
     expect(calls).toEqual(["run", "panel true"]);
