@@ -1,25 +1,15 @@
 #include "app.h"
 
 #include "app_flags.h"
-#include "commands/crash_report.h"
-#include "commands/export.h"
-#include "commands/gnome_print_override.h"
 #include "commands/platform.h"
-#include "commands/screen_capture_commands.h"
-#include "commands/upload.h"
 #include "desktop/autostart.h"
 #include "desktop/color_scheme.h"
 #include "desktop/trigger_watcher.h"
 #include "lifecycle.h"
 #include "shell/app_icon.h"
-#include "shell/clipboard.h"
-#include "shell/dialogs.h"
-#include "shell/image_resources.h"
-#include "shell/opener.h"
+#include "shell/command_registry.h"
 #include "shell/page_guard.h"
-#include "shell/secrets.h"
 #include "shell/tray.h"
-#include "shell/window_services.h"
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 #include "util/env.h"
@@ -167,54 +157,21 @@ Application::Application(AppContext context, bool automation)
       bridge_(commands_, engine_.bridge_token()) {}
 
 void Application::register_commands() {
-    register_platform_commands(commands_);
-    register_screen_capture_commands(commands_, state_, scheduler_);
-    register_window_services(commands_, windows_);
-    register_opener_services(commands_);
-    register_image_services(commands_, shared_image_resources());
-    register_clipboard_services(commands_, shared_image_resources());
-    register_dialog_services(commands_, windows_);
-    register_export_commands(commands_);
-    http_.register_services(commands_);
-    register_autostart_services(commands_);
-    events_.register_services(commands_);
-    register_process_services();
-    register_tray_commands(commands_, state_);
-    register_secret_commands(commands_);
-    register_crash_report_commands(commands_);
-    register_gnome_print_override_commands(commands_, portal_print_fallback());
-    register_upload_commands(commands_);
-    commands_.add_main("main_view_ready", [this](const CommandCall& call) -> Result<Json> {
-        // Captures asked for before the main page listened for them run now, in order.
-        if (call.window_label == "main") page_actions_.mark_ready();
-        return Json(nullptr);
-    });
-    commands_.add_main("quit_app", [this](const CommandCall&) -> Result<Json> {
-        // Reply first; the loop ends on its next turn.
-        scheduler_.run_on_main([this] { exit(0); });
-        return Json(nullptr);
-    });
-}
-
-void Application::register_process_services() {
-    commands_.add_main("plugin:process|exit", [this](const CommandCall& call) -> Result<Json> {
-        auto code = call.optional_arg<std::int64_t>("code");
-        if (!code.ok()) return fail(code.error());
-        const int status = static_cast<int>(code.value().value_or(0));
-        scheduler_.run_on_main([this, status] { exit(status); });
-        return Json(nullptr);
-    });
-    commands_.add_main("plugin:process|restart", [this](const CommandCall&) -> Result<Json> {
-        scheduler_.run_on_main([this] { restart(); });
-        return Json(nullptr);
-    });
-    commands_.add_main("plugin:app|version",
-                       [](const CommandCall&) -> Result<Json> { return Json(QUILLFRAME_VERSION); });
-    commands_.add_main("plugin:path|app_data_dir", [](const CommandCall&) -> Result<Json> {
-        auto dir = app_data_dir();
-        if (!dir.ok()) return fail(dir.error());
-        return Json(dir.value().string());
-    });
+    const AppServices services{
+        .windows = windows_,
+        .events = events_,
+        .state = state_,
+        .scheduler = scheduler_,
+        .http = http_,
+    };
+    const AppControls controls{
+        .exit = [this](int code) { exit(code); },
+        .restart = [this] { restart(); },
+        .main_page_ready = [this] { page_actions_.mark_ready(); },
+        .version = QUILLFRAME_VERSION,
+        .print_fallback = portal_print_fallback(),
+    };
+    register_app_commands(commands_, services, controls);
 }
 
 void Application::restart() {

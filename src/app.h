@@ -56,7 +56,6 @@ public:
 private:
     void register_commands();
     void setup();
-    void register_process_services();
     void restart();
     CloseDecision on_close_requested(AppWindow& window);
     /// The window manager closed the crash window: the page clears its report, then the program ends.

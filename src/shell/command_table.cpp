@@ -116,6 +116,13 @@ bool CommandTable::contains(std::string_view name) const {
     return handlers_.find(name) != handlers_.end();
 }
 
+std::vector<std::string> CommandTable::names() const {
+    std::vector<std::string> names;
+    names.reserve(handlers_.size());
+    for (const auto& entry : handlers_) names.push_back(entry.first);
+    return names;
+}
+
 void CommandTable::dispatch(const CommandCall& call, Reply reply) {
     auto it = handlers_.find(call.command);
     if (it == handlers_.end()) {

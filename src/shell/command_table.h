@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillframe {
 
@@ -57,6 +58,8 @@ public:
     void add_async(std::string name, AsyncHandler handler);
 
     [[nodiscard]] bool contains(std::string_view name) const;
+    /// Every registered name, in order.
+    [[nodiscard]] std::vector<std::string> names() const;
     void dispatch(const CommandCall& call, Reply reply);
 
 private:
