@@ -3,6 +3,7 @@ import type { AddressInfo } from "node:net";
 import { By } from "selenium-webdriver";
 import { waitFor, type AppUnderTest, type UserDirs } from "./support/app";
 import { desktopSession } from "./support/desktopSession";
+import { requestWindowClose } from "./support/x11";
 
 // The crash window is the app's own "crash-report" window; WebDriver lists its page among the
 // window handles. The crash service is a local HTTP peer: the app's HTTP client sends requests
@@ -135,7 +136,7 @@ describe("crash reporting", () => {
     }
   });
 
-  it("a core killed by SIGSEGV leaves a report that the next start shows", async () => {
+  it("a core killed by SIGSEGV leaves a report that the next start shows; closing its window clears it", async () => {
     const first = await launch("crash-core");
     process.kill(await first.pid(), "SIGSEGV");
     expect(await first.waitForExit()).toBe(128 + 11);
@@ -146,5 +147,12 @@ describe("crash reporting", () => {
     const text = await reportText(app);
     expect(text).toMatch(/^The Quillframe core stopped \(SIGSEGV\)\nSource: core\n/);
     expect(JSON.parse((await stored(app, PENDING_KEY)) ?? "null")).toMatchObject({ source: "core", errorMessage: "The Quillframe core stopped (SIGSEGV)" });
+
+    // As the window manager's close button does (the hidden main window only hides again).
+    await requestWindowClose(session.desktop.display, "Quillframe");
+    expect(await app.waitForExit()).toBe(0);
+    await app.stop();
+    const next = await launch("crash-core", first.dirs);
+    expect(await stored(next, PENDING_KEY)).toBeNull();
   });
 });
