@@ -405,6 +405,7 @@ export const ADDED_KEYS: readonly string[] = [
   "crash.sendCrash",
   "crash.sending",
   "crash.sendUnavailable",
+  "actions.image_search_needs_uploads",
   "status.secretStoreUnavailable",
   "status.upload_failed",
   "settings.sectionPrivacy",

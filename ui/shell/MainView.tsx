@@ -6,7 +6,7 @@ import { EditorWorkspace } from "../editor/view/EditorWorkspace";
 import { OcrTextPanel } from "../editor/view/recognition/OcrTextPanel";
 import { LeftRail, RightSidebar } from "../editor/view/panels";
 import { FloatingToolbar, ToolOptionsBar } from "../editor/view/toolbar";
-import { editorStore } from "../editor/store/editorStoreWiring";
+import { editorStore, imageSearchUploadsAvailable } from "../editor/store/editorStoreWiring";
 import { useEditorStore } from "../editor/store/useEditorStore";
 import { CaptureBar } from "./CaptureBar";
 import { revealMainWindow } from "../services/mainWindow";
@@ -53,7 +53,7 @@ export function MainView() {
           <EditorWorkspace />
           <OcrTextPanel store={editorStore} />
           <ZoomControls store={editorStore} />
-          <ActionBar store={editorStore} />
+          <ActionBar store={editorStore} imageSearchUploads={imageSearchUploadsAvailable} />
           <StatusToast status={status} ocrRunning={ocrRunning} />
         </main>
         <RightSidebar store={editorStore} />

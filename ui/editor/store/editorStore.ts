@@ -14,6 +14,7 @@ import { createHistoryLinks } from "./historyLinks";
 import { installHistorySync } from "./historySync";
 import { createLayerActions } from "./layerActions";
 import { createOcrActions } from "./ocrActions";
+import { createLensActions } from "./lensActions";
 import { createOutputActions } from "./outputActions";
 import { createQrActions } from "./qrActions";
 import { createPanelActions } from "./panelActions";
@@ -67,6 +68,7 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       ...createPanelActions(ctx),
       ...createOcrActions(ctx),
       ...createQrActions(ctx),
+      ...createLensActions(ctx),
     };
   });
   if (deps.history !== undefined) installHistorySync(store, deps.history);

@@ -211,6 +211,14 @@ export interface QrActions {
   openQrHit(id: string): Promise<void>;
 }
 
+/** Image search with Google Lens over a dragged region. */
+export interface LensActions {
+  beginLensSearch(): void;
+  cancelLensSearch(): void;
+  /** Uploads the region (or the whole image) and opens Google Lens on it. */
+  searchWithGoogleLens(region?: Bounds | null): Promise<void>;
+}
+
 export interface AutostartActions {
   refreshAutostart(): Promise<void>;
   setAutostart(enabled: boolean): Promise<void>;
@@ -233,6 +241,7 @@ export type EditorStore = EditorFields &
   AutostartActions &
   PanelActions &
   OcrActions &
-  QrActions;
+  QrActions &
+  LensActions;
 
 export type EditorStoreApi = StoreApi<EditorStore>;

@@ -66,5 +66,10 @@ export function createPageEditorDeps(): EditorStoreDeps {
   };
 }
 
+const pageDeps = createPageEditorDeps();
+
+/** Image search uploads through an image host; without one its confirmation explains that nothing is sent. */
+export const imageSearchUploadsAvailable = pageDeps.uploadForImageSearch !== undefined;
+
 /** The editor window's store. */
-export const editorStore: EditorStoreApi = createEditorStore(createPageEditorDeps());
+export const editorStore: EditorStoreApi = createEditorStore(pageDeps);

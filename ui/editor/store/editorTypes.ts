@@ -22,4 +22,7 @@ export type { CaptureEnvironment } from "../../capture/captureEnvironment";
 // clears them; the owning features give them their shapes.
 export type { StoredOcrResult as OcrResult } from "../../recognition/ocr/ocrToken";
 export type { QrHit } from "../../recognition/qr/qrHit";
-export type LensSearchSession = unknown;
+export interface LensSearchSession {
+  /** The user is to drag the search rectangle. */
+  readonly active: boolean;
+}

@@ -141,6 +141,8 @@ export interface EditorStoreDeps {
   readonly qr?: QrPort;
   /** Hands an http(s) address to the desktop's browser. */
   readonly openUrl?: (url: string) => Promise<Result<true>>;
+  /** Uploads a PNG payload to the public image host image search uses; gives its public address. */
+  readonly uploadForImageSearch?: (pngBase64: string, settings: AppSettings) => Promise<Result<string>>;
   /** Records a step in the crash report's breadcrumb trail. */
   readonly breadcrumb?: (event: string, detail?: string) => void;
   readonly layerService?: LayerService;

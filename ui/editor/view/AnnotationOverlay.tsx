@@ -14,6 +14,7 @@ import { beginWordPick, finishWordPick, pickRect, shownWords, type WordPick } fr
 import { WordLayer } from "./recognition/WordLayer";
 import { qrHitAt, shownQrHits } from "./recognition/qrPick";
 import { QrLayer } from "./recognition/QrLayer";
+import { finishLensDrag, lensRect, lensSessionActive, useLensEscape, type LensDrag } from "./recognition/lensPick";
 import { SCREENSHOT_DEF_ID } from "./svgIds";
 import type { Size } from "./viewLayout";
 
@@ -72,6 +73,10 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
   const tool = useStore(store, (state) => state.activeTool);
   const words = useStore(store, shownWords);
   const qrHits = useStore(store, shownQrHits);
+  const lensActive = useStore(store, lensSessionActive);
+  const lensDrag = useRef<LensDrag | null>(null);
+  const [lensBox, setLensBox] = useState<LensDrag | null>(null);
+  useLensEscape(store, lensActive);
   const gesture = useRef<Gesture | null>(null);
   const wordPick = useRef<WordPick | null>(null);
   const [pickBox, setPickBox] = useState<WordPick | null>(null);
@@ -94,8 +99,13 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
     setPickBox(next);
   };
 
+  const followLens = (next: LensDrag | null) => {
+    lensDrag.current = next;
+    setLensBox(next);
+  };
+
   const onPointerDown = (event: PointerEvent<SVGSVGElement>) => {
-    if (event.button !== 0 || gesture.current !== null || wordPick.current !== null) return;
+    if (event.button !== 0 || gesture.current !== null || wordPick.current !== null || lensDrag.current !== null) return;
     // Pointer capture keeps the gesture's moves and release with the overlay when the pointer
     // leaves it; positions outside are clamped to the image edge.
     event.currentTarget.setPointerCapture(event.pointerId);
@@ -106,6 +116,7 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
       state.commitCurrentState();
     }
     const point = imagePoint(event);
+    if (lensSessionActive(store.getState())) return followLens({ start: point, current: point });
     const qrHit = qrHitAt(store.getState(), point);
     if (qrHit !== null) return void store.getState().openQrHit(qrHit.id);
     const pick = beginWordPick(store.getState(), point, env.measure, slop);
@@ -120,6 +131,7 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
 
   const onPointerMove = (event: PointerEvent<SVGSVGElement>) => {
     const point = imagePoint(event);
+    if (lensDrag.current !== null) return followLens({ ...lensDrag.current, current: point });
     if (wordPick.current !== null) return followPick({ ...wordPick.current, current: point });
     const current = gesture.current;
     if (current !== null) {
@@ -131,6 +143,11 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
   };
 
   const onPointerUp = () => {
+    const lens = lensDrag.current;
+    if (lens !== null) {
+      followLens(null);
+      return finishLensDrag(store.getState(), lens);
+    }
     const pick = wordPick.current;
     if (pick !== null) {
       followPick(null);
@@ -161,6 +178,7 @@ export function AnnotationOverlay({ env, image, imageUrl, viewScale }: Annotatio
         <LayerStack layers={layers} selectedLayerId={selectedLayerId} image={image} slop={slop} />
         <WordLayer words={words} pick={pickBox === null ? null : pickRect(pickBox)} />
         <QrLayer hits={qrHits} />
+        {lensBox !== null ? <rect className="qf-lens-rect" {...lensRect(lensBox)} /> : null}
       </svg>
       {pending !== null ? (
         // Drawn in a layer of its own above the layers: a growing stroke then repaints only

@@ -82,6 +82,7 @@ export const editorMessages = {
   "actions.s": "⌘S",
   "actions.search_with_google_lens": "Search with Google Lens…",
   "actions.search_with_google_lens_2": "Search with Google Lens?",
+  "actions.image_search_needs_uploads": "Image search needs an image host to upload to, and uploads are not available yet. Nothing is sent.",
   "actions.the_selected_region_or_full_image_will_be_upload": "The selected region (or full image) will be uploaded temporarily to Catbox, then opened in Google Lens. Do not continue if the screenshot contains passwords, IDs, bank details, or other sensitive data.",
   "canvas.capture_select_or_drop_an_image_to_start": "Capture, select, or drop an image to start",
   "canvas.drop_an_image_here_or_select_one": "Drop an image here or select one.",

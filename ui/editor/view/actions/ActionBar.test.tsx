@@ -16,7 +16,7 @@ interface Rendered {
 }
 
 /** The bar over a test store whose output actions only record that they were called. */
-async function render(options: { image?: boolean } = {}): Promise<Rendered> {
+async function render(options: { image?: boolean; searchUploads?: boolean } = {}): Promise<Rendered> {
   const calls: string[] = [];
   const kit = createTestKit();
   if (options.image !== false) await kit.store.getState().loadImageDataUrl(fakeImage(40, 30));
@@ -28,7 +28,7 @@ async function render(options: { image?: boolean } = {}): Promise<Rendered> {
   container = document.createElement("div");
   document.body.appendChild(container);
   root = createRoot(container);
-  act(() => root.render(<ActionBar store={kit.store} />));
+  act(() => root.render(<ActionBar store={kit.store} imageSearchUploads={options.searchUploads ?? false} />));
   return { kit, calls };
 }
 
@@ -72,9 +72,11 @@ describe("ActionBar", () => {
     expect(container.querySelector('[role="menu"]')).toBeNull();
   });
 
-  it("the image search entry is disabled until the store offers the search, and gone in local-only mode", async () => {
+  it("the image search entry is disabled while a search rectangle is awaited, and gone in local-only mode", async () => {
     const { kit } = await render();
     click(more());
+    expect(menuItems()[1]?.disabled).toBe(false);
+    act(() => kit.store.setState({ lensSearchSession: { active: true } }));
     expect(menuItems()[1]?.disabled).toBe(true);
     act(() => kit.store.setState({ settings: { ...kit.store.getState().settings, localOnlyMode: true } }));
     expect(menuItems().map((item) => item.textContent)).toEqual(["Print ⌘P"]);
@@ -115,6 +117,38 @@ describe("ActionBar", () => {
     expect(document.activeElement).toBe(menuItems()[1]);
     pressKey(menuItems()[1] as HTMLButtonElement, "ArrowDown");
     expect(document.activeElement).toBe(menuItems()[0]);
+  });
+});
+
+describe("the image-search confirmation", () => {
+  const dialog = () => container.querySelector<HTMLElement>(".lensConfirmModal");
+  const dialogButton = (text: string) =>
+    [...(dialog()?.querySelectorAll<HTMLButtonElement>(".lensConfirmActions button") ?? [])].find((button) => button.textContent === text) as HTMLButtonElement;
+
+  async function openConfirmation(searchUploads: boolean) {
+    const rendered = await render({ searchUploads });
+    click(more());
+    click(menuItems()[1] as HTMLButtonElement);
+    return rendered;
+  }
+
+  it("asks before uploading; Continue starts the search rectangle", async () => {
+    const { kit } = await openConfirmation(true);
+    expect(dialog()?.getAttribute("aria-label")).toBe("Search with Google Lens?");
+    expect(dialog()?.textContent).toContain("uploaded temporarily to Catbox");
+    expect(dialogButton("Continue").classList.contains("exportPrimary")).toBe(true);
+    click(dialogButton("Continue"));
+    expect(dialog()).toBeNull();
+    expect(kit.store.getState().lensSearchSession).toEqual({ active: true });
+  });
+
+  it("without an image host explains that nothing is sent and cannot continue", async () => {
+    const { kit } = await openConfirmation(false);
+    expect(dialog()?.textContent).toContain("Nothing is sent.");
+    expect(dialogButton("Continue").disabled).toBe(true);
+    click(container.querySelector(".lensConfirmBackdrop") as HTMLElement);
+    expect(dialog()).toBeNull();
+    expect(kit.store.getState().lensSearchSession).toBeNull();
   });
 });
 

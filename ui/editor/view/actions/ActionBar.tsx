@@ -2,20 +2,15 @@ import { Copy, Download, Ellipsis, Printer, ScanSearch } from "lucide-react";
 import { useCallback, useState } from "react";
 import { useStore } from "zustand";
 import { formatUserMessage } from "../../../i18n";
-import type { EditorStore, EditorStoreApi } from "../../store/editorStoreTypes";
+import type { EditorStoreApi } from "../../store/editorStoreTypes";
 import { ActionMenu, ActionMenuItem } from "./ActionMenu";
+import { LensConfirmDialog } from "./LensConfirmDialog";
 import { useOutputKeys } from "./useOutputKeys";
 import "./actionBar.css";
 
 const ICON_SIZE = 16;
 
 type MenuId = "more";
-
-/** The image search adds `beginLensSearch` to the store; until then its entry stays disabled. */
-function hasLensSearch(state: EditorStore): boolean {
-  const candidate: unknown = Reflect.get(state, "beginLensSearch");
-  return typeof candidate === "function";
-}
 
 function Shortcut({ keyName }: { keyName: string }) {
   return <kbd className="qf-action-shortcut">{formatUserMessage(keyName)}</kbd>;
@@ -26,16 +21,15 @@ function Shortcut({ keyName }: { keyName: string }) {
  * menu with Print and the image search. Every button waits for an image; Ctrl/Cmd + C, S and
  * P reach the same commands from anywhere in the window.
  *
- * Not offered yet: the Upload menu, which exists only with at least one upload destination
- * (none is built), and the image search's confirmation, which comes with `beginLensSearch`.
+ * Not offered yet: the Upload menu, which exists only with at least one upload destination.
  */
-export function ActionBar({ store }: { store: EditorStoreApi }) {
+export function ActionBar({ store, imageSearchUploads = false }: { store: EditorStoreApi; imageSearchUploads?: boolean }) {
   const hasImage = useStore(store, (state) => state.imageDataUrl !== null);
   const searchPending = useStore(store, (state) => state.imageSearchPending);
   const searchSelectionOpen = useStore(store, (state) => state.lensSearchSession !== null);
   const localOnly = useStore(store, (state) => state.settings.localOnlyMode);
-  const lensSearch = useStore(store, hasLensSearch);
   const [openMenu, setOpenMenu] = useState<MenuId | null>(null);
+  const [confirmingSearch, setConfirmingSearch] = useState(false);
   useOutputKeys(store);
 
   const moreDisabled = !hasImage || searchPending;
@@ -73,11 +67,25 @@ export function ActionBar({ store }: { store: EditorStoreApi }) {
           Print <Shortcut keyName="actions.p" />
         </ActionMenuItem>
         {!localOnly ? (
-          <ActionMenuItem icon={<ScanSearch size={ICON_SIZE} aria-hidden="true" />} disabled={!lensSearch || searchPending || searchSelectionOpen}>
+          <ActionMenuItem
+            icon={<ScanSearch size={ICON_SIZE} aria-hidden="true" />}
+            disabled={searchPending || searchSelectionOpen}
+            onSelect={choose(() => setConfirmingSearch(true))}
+          >
             {formatUserMessage("actions.search_with_google_lens")}
           </ActionMenuItem>
         ) : null}
       </ActionMenu>
+      {confirmingSearch ? (
+        <LensConfirmDialog
+          uploadsAvailable={imageSearchUploads}
+          onClose={() => setConfirmingSearch(false)}
+          onContinue={() => {
+            setConfirmingSearch(false);
+            store.getState().beginLensSearch();
+          }}
+        />
+      ) : null}
     </div>
   );
 }

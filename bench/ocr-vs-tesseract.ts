@@ -1,0 +1,133 @@
+// Recognition of a 1920 × 1080 screenshot of known text in the app's web view (tesseract.js in
+// its worker, from the embedded assets: worker creation, model load and recognition) beside
+// native `tesseract` with the same model and one thread, in the same run. Also compares the
+// full Latin model with the dictionary-free one the app ships, natively, on the same text.
+// Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/ocr-vs-tesseract.ts
+import { execFile } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { gunzipSync } from "node:zlib";
+import { launchApp } from "../e2e/support/app";
+import { startDesktop } from "../e2e/support/desktop";
+import { renderTextFixture } from "../e2e/support/ocrFixtures";
+import { repoRoot, testOutput } from "../e2e/support/paths";
+import { callHarness, loadHarness, waitForMainView } from "./support/pageHarness";
+import { describeMs, describeRatio, median } from "./support/stats";
+import type { OcrRun } from "./harness/ocrBench";
+
+const run = promisify(execFile);
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
+const GOAL = 1.2;
+const FULL_MODEL = "/usr/share/tesseract-ocr/5/tessdata/Latin.traineddata";
+
+const PHRASES = [
+  "Settings General Capture Output Privacy Shortcuts About",
+  "Save screenshots to the Pictures folder and keep a history of 50 entries",
+  "Upload destination: image host, SFTP server or S3 bucket (eu-west-1)",
+  "Copy the public link after upload and clear it after 60 seconds",
+  "Run OCR after screenshot and hide e-mail addresses, phone numbers and keys",
+  "Version 0.1.0 built on 2026-12-15 for Linux x86_64 with GTK 3.24",
+];
+
+function fixtureLines(): string[] {
+  const lines: string[] = [];
+  for (let index = 0; lines.length < 26; index += 1) lines.push(PHRASES[index % PHRASES.length] ?? "");
+  return lines;
+}
+
+/** Words the recogniser got right, in order, against the drawn ones. */
+function accuracy(truth: readonly string[], found: readonly string[]): string {
+  let right = 0;
+  truth.forEach((word, index) => {
+    if (found[index] === word) right += 1;
+  });
+  return `${right}/${truth.length} words exact (${((100 * right) / truth.length).toFixed(1)} %)`;
+}
+
+interface NativeRun {
+  readonly ms: number;
+  readonly peakKib: number;
+  readonly words: string[];
+}
+
+async function nativeTesseract(image: string, tessdata: string): Promise<NativeRun> {
+  const started = performance.now();
+  const { stdout, stderr } = await run("/usr/bin/time", ["-f", "PEAK_KIB=%M", "tesseract", image, "-", "--tessdata-dir", tessdata, "-l", "Latin", "--oem", "1"], {
+    env: { ...process.env, OMP_THREAD_LIMIT: "1" },
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  const ms = performance.now() - started;
+  const peak = Number(/PEAK_KIB=(\d+)/.exec(stderr)?.[1] ?? "0");
+  return { ms, peakKib: peak, words: stdout.split(/\s+/).filter((word) => word !== "") };
+}
+
+/** Peak resident memory (VmHWM) of the app's web content process. */
+async function webProcessPeakKib(appPid: number): Promise<number> {
+  const { stdout } = await run("ps", ["-e", "-o", "pid=,ppid=,comm="]);
+  const rows = stdout.trim().split("\n").map((line) => line.trim().split(/\s+/));
+  const children = (pid: string): string[] => rows.filter((row) => row[1] === pid).map((row) => row[0] ?? "");
+  const queue = [String(appPid)];
+  let peak = 0;
+  while (queue.length > 0) {
+    const pid = queue.shift() ?? "";
+    const row = rows.find((candidate) => candidate[0] === pid);
+    if (row?.[2]?.startsWith("WebKitWebProces") === true) {
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      peak = Math.max(peak, Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? "0"));
+    }
+    queue.push(...children(pid));
+  }
+  return peak;
+}
+
+const dir = join(testOutput, "bench-ocr");
+mkdirSync(dir, { recursive: true });
+const fixture = await renderTextFixture(dir, "screen-1920", { width: 1920, height: 1080, lines: fixtureLines(), pointSize: 16, margin: 30 });
+const image = join(dir, "screen-1920.png");
+const truth = fixture.words.map((word) => word.text);
+const leanDir = join(dir, "tessdata-lean");
+const fullDir = join(dir, "tessdata-full");
+mkdirSync(leanDir, { recursive: true });
+mkdirSync(fullDir, { recursive: true });
+writeFileSync(join(leanDir, "Latin.traineddata"), gunzipSync(readFileSync(join(repoRoot, "build/ocr-model/Latin.traineddata.gz"))));
+writeFileSync(join(fullDir, "Latin.traineddata"), readFileSync(FULL_MODEL));
+console.log(`fixture: 1920 × 1080, ${truth.length} words`);
+
+const desktop = await startDesktop();
+try {
+  const app = await launchApp(desktop, { name: "ocr-bench" });
+  try {
+    await waitForMainView(app);
+    await loadHarness(app, "bench/harness/ocrBench.ts");
+    const dataUrl = `data:image/png;base64,${fixture.png.toString("base64")}`;
+    const peakBefore = await webProcessPeakKib(await app.pid());
+    const page: number[] = [];
+    const lean: number[] = [];
+    const full: number[] = [];
+    let pageWords: readonly string[] = [];
+    let nativeLean: NativeRun | null = null;
+    let nativeFull: NativeRun | null = null;
+    for (let round = 0; round < ROUNDS; round += 1) {
+      const web = await callHarness<OcrRun>(app, "quillframeOcrBench.recognize", dataUrl);
+      if (web.error !== null) throw new Error(`recognition in the page failed: ${web.error}`);
+      page.push(web.ms);
+      pageWords = web.words;
+      nativeLean = await nativeTesseract(image, leanDir);
+      lean.push(nativeLean.ms);
+      nativeFull = await nativeTesseract(image, fullDir);
+      full.push(nativeFull.ms);
+    }
+    const peakAfter = await webProcessPeakKib(await app.pid());
+    console.log(`web view, shipped model (create worker + load + recognise): ${describeMs(page)}`);
+    console.log(`native tesseract, same model, 1 thread (process):          ${describeMs(lean)}`);
+    console.log(`native tesseract, full Latin model with dictionary:        ${describeMs(full)}`);
+    console.log(`ratio web view / native (same model): ${describeRatio(median(page) / median(lean), GOAL)}`);
+    console.log(`accuracy: web view ${accuracy(truth, pageWords)}; native shipped model ${accuracy(truth, nativeLean?.words ?? [])}; native full model ${accuracy(truth, nativeFull?.words ?? [])}`);
+    console.log(`peak memory: web process ${Math.round(peakBefore / 1024)} MiB before OCR, ${Math.round(peakAfter / 1024)} MiB after; native ${Math.round((nativeLean?.peakKib ?? 0) / 1024)} MiB (shipped model), ${Math.round((nativeFull?.peakKib ?? 0) / 1024)} MiB (full model)`);
+  } finally {
+    await app.stop();
+  }
+} finally {
+  await desktop.stop();
+}

@@ -1,0 +1,87 @@
+// A 3840 × 2160 screenshot with a QR code dropped into the real app: the time from the drop to
+// the painted image, and to the QR scan's result, which starts only once the image is painted
+// (the difference is the scan's own cost on the page's thread). Beside it, the same backdrop
+// without a code, to the painted image. The app has no switch to turn the scan off, so there is
+// no run without a scan: the figure that matters is that the paint comes before the scan.
+// Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/qr-after-load.ts
+import { execFile } from "node:child_process";
+import { mkdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { launchApp } from "../e2e/support/app";
+import { startDesktop } from "../e2e/support/desktop";
+import { renderQrFixture } from "../e2e/support/ocrFixtures";
+import { testOutput } from "../e2e/support/paths";
+import { waitForMainView } from "./support/pageHarness";
+import { describeMs } from "./support/stats";
+
+const run = promisify(execFile);
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
+const dir = join(testOutput, "bench-qr");
+mkdirSync(dir, { recursive: true });
+
+const code = join(dir, "code.png");
+await renderQrFixture(dir, "code", "https://example.org/quillframe-bench");
+const withCode = join(dir, "screen-4k-qr.png");
+const withoutCode = join(dir, "screen-4k.png");
+const backdrop = ["-size", "3840x2160", "gradient:#dfe6ee-#8796a8", "-fill", "#334155", "-draw", "rectangle 200,200 1800,1200"];
+await run("convert", [...backdrop, code, "-geometry", "+2600+900", "-composite", withCode]);
+await run("convert", [...backdrop, withoutCode]);
+
+interface DropTimes {
+  readonly paintedMs: number;
+  readonly scannedMs: number | null;
+}
+
+const desktop = await startDesktop();
+try {
+  const app = await launchApp(desktop, { name: "qr-bench" });
+  try {
+    await waitForMainView(app);
+    await app.driver.manage().setTimeouts({ script: 120_000 });
+    const drop = async (path: string, expectCode: boolean): Promise<DropTimes> =>
+      (await app.driver.executeAsyncScript(
+        `const [base64, expectCode, done] = arguments;
+         const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+         const transfer = new DataTransfer();
+         transfer.items.add(new File([bytes], "screen.png", { type: "image/png" }));
+         const previous = document.querySelector('.qf-canvas-image')?.getAttribute('src') ?? null;
+         const status = () => document.querySelector('[role=status]')?.textContent ?? '';
+         const target = document.querySelector('.qf-canvas-area');
+         const started = performance.now();
+         for (const type of ['dragenter', 'dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+         let paintedMs = null;
+         const poll = () => {
+           const image = document.querySelector('.qf-canvas-image');
+           if (paintedMs === null && image && image.getAttribute('src') !== previous && image.complete && image.naturalWidth > 0) {
+             requestAnimationFrame(() => requestAnimationFrame(() => { paintedMs = performance.now() - started; poll(); }));
+             return;
+           }
+           if (paintedMs !== null && (!expectCode || status().startsWith('Found 1 QR'))) {
+             done({ paintedMs, scannedMs: expectCode ? performance.now() - started : null });
+             return;
+           }
+           setTimeout(poll, 4);
+         };
+         poll();`,
+        readFileSync(path).toString("base64"),
+        expectCode,
+      )) as DropTimes;
+    const painted: number[] = [];
+    const paintedPlain: number[] = [];
+    const scanned: number[] = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      const times = await drop(withCode, true);
+      painted.push(times.paintedMs);
+      if (times.scannedMs !== null) scanned.push(times.scannedMs);
+      paintedPlain.push((await drop(withoutCode, false)).paintedMs);
+    }
+    console.log(`4K drop with a QR code, to the painted image: ${describeMs(painted)}`);
+    console.log(`4K drop without a code, to the painted image:  ${describeMs(paintedPlain)}`);
+    console.log(`4K drop with a QR code, to the scan's result:  ${describeMs(scanned)}`);
+  } finally {
+    await app.stop();
+  }
+} finally {
+  await desktop.stop();
+}
