@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -193,6 +194,10 @@ Status make_directories(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp, std::strin
     return Unit{};
 }
 
+/// Bytes handed to one SFTP write: enough for libssh2 to keep several packets in flight, small
+/// enough that it does not queue the whole image before the first acknowledgement.
+constexpr std::size_t kSftpWriteChunk = 256 * 1024;
+
 Status write_file(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp, const std::string& path,
                   std::span<const std::uint8_t> bytes, const CancelToken& cancel) {
     LIBSSH2_SFTP_HANDLE* file =
@@ -207,8 +212,8 @@ Status write_file(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp, const std::strin
             libssh2_sftp_close_handle(file);
             return fail(kUploadCancelledKey);
         }
-        const ssize_t n =
-            libssh2_sftp_write(file, reinterpret_cast<const char*>(bytes.data() + sent), bytes.size() - sent);
+        const ssize_t n = libssh2_sftp_write(file, reinterpret_cast<const char*>(bytes.data() + sent),
+                                             std::min(bytes.size() - sent, kSftpWriteChunk));
         if (n < 0) {
             const std::string error = sftp_error(session, sftp);
             libssh2_sftp_close_handle(file);
