@@ -1,7 +1,7 @@
 // The editor canvas in the app's web view, driven by real pointer and key input through
 // WebDriver. support/pageScript.ts bundles the workspace the main view mounts (harness/
-// canvasHarness.tsx) and runs it in the app's web view; the harness hands the test its store
-// so a test can pick a tool while the toolbar does not exist yet. Files arrive by drop.
+// canvasHarness.tsx) and runs it in the app's web view; the harness hands the test its store,
+// through which it picks tools and reads the layers. Files arrive by drop.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Key, Origin, type WebDriver } from "selenium-webdriver";

@@ -1,6 +1,6 @@
 // Test entry run inside the app's web view (see support/pageScript.ts). It mounts the editor
 // workspace exactly as the main view does, bound to its own copy of the editor store, and
-// hands the test that store: until the toolbar exists, that is how a test picks a tool.
+// hands the test that store, through which a test picks a tool and reads the document.
 import { createRoot } from "react-dom/client";
 import { EditorWorkspace } from "../../ui/editor/view/EditorWorkspace";
 import { editorStore } from "../../ui/editor/store/editorStoreWiring";

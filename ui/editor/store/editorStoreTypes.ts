@@ -224,6 +224,14 @@ export interface AutostartActions {
   setAutostart(enabled: boolean): Promise<void>;
 }
 
+/**
+ * The hand-placed redaction box. A store made without it leaves it out, and the sidebar offers
+ * its button only when it is there.
+ */
+export interface OptionalFeatureActions {
+  addManualRedaction?: () => unknown;
+}
+
 export type EditorStore = EditorFields &
   LayerActions &
   ToolActions &
@@ -242,6 +250,7 @@ export type EditorStore = EditorFields &
   PanelActions &
   OcrActions &
   QrActions &
-  LensActions;
+  LensActions &
+  OptionalFeatureActions;
 
 export type EditorStoreApi = StoreApi<EditorStore>;

@@ -109,7 +109,7 @@ describe("ActionBar", () => {
 
   it("a press inside the menu leaves it open; arrow keys move between its entries", async () => {
     const { kit } = await render();
-    act(() => kit.store.setState({ beginLensSearch: () => undefined } as never));
+    act(() => kit.store.setState({ beginLensSearch: () => undefined }));
     click(more());
     act(() => void menuItems()[0]?.dispatchEvent(new Event("pointerdown", { bubbles: true })));
     expect(container.querySelector('[role="menu"]')).not.toBeNull();

@@ -266,7 +266,7 @@ describe("redaction", () => {
     expect(buttonByText(view.container, "Manual redact").disabled).toBe(true);
 
     const calls: string[] = [];
-    act(() => kit.store.setState({ addManualRedaction: () => calls.push("manual") } as never));
+    act(() => kit.store.setState({ addManualRedaction: () => calls.push("manual") }));
     click(buttonByText(view.container, "Manual redact"));
     expect(calls).toEqual(["manual"]);
 
