@@ -1,5 +1,7 @@
 #include "desktop/color_scheme.h"
 
+#include "util/glib_error.h"
+
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -17,13 +19,6 @@ constexpr int kReadTimeoutMs = 10'000;
 /// True when the call was cancelled because its owner is gone: the callback must not touch it.
 bool cancelled(const GError* error) {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) != FALSE;
-}
-
-/// Frees `error` and returns its message.
-std::string take_message(GError* error) {
-    std::string text = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return text;
 }
 
 /// The ordinary ways of having no portal to ask: nobody owns the name and nothing starts it.
@@ -83,7 +78,7 @@ void DesktopColorScheme::on_bus(GObject*, GAsyncResult* result, gpointer self) {
     }
     auto* follower = static_cast<DesktopColorScheme*>(self);
     if (bus == nullptr) {
-        follower->follow_gnome_setting("no session bus: " + take_message(error));
+        follower->follow_gnome_setting("no session bus: " + take_error_message(error));
         return;
     }
     follower->bus_.reset(bus);
@@ -121,7 +116,7 @@ void DesktopColorScheme::on_read_one(GObject* source, GAsyncResult* result, gpoi
         follower->read("Read", &DesktopColorScheme::on_read);
     } else {
         const bool expected = no_portal(error);
-        const std::string message = take_message(error);
+        const std::string message = take_error_message(error);
         follower->follow_gnome_setting(expected ? "" : "the portal's ReadOne failed: " + message);
     }
 }
@@ -134,7 +129,7 @@ void DesktopColorScheme::on_read(GObject* source, GAsyncResult* result, gpointer
     if (reply != nullptr) {
         follower->accept_reply(reply);
     } else {
-        follower->follow_gnome_setting("the portal's Read failed: " + take_message(error));
+        follower->follow_gnome_setting("the portal's Read failed: " + take_error_message(error));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "imaging/image_decoder.h"
 
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -51,12 +52,6 @@ Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::string take_message(GError* error, const char* fallback) {
-    std::string text = error != nullptr && error->message != nullptr ? error->message : fallback;
-    if (error != nullptr) g_error_free(error);
-    return text;
-}
-
 Result<RgbaImage> to_rgba(GdkPixbuf* pixbuf) {
     const int width = gdk_pixbuf_get_width(pixbuf);
     const int height = gdk_pixbuf_get_height(pixbuf);
@@ -101,7 +96,7 @@ public:
     Status write(const std::uint8_t* data, std::size_t size) {
         GError* error = nullptr;
         if (size > 0 && !gdk_pixbuf_loader_write(loader_.get(), data, size, &error)) {
-            return fail(take_message(error, "The image could not be decoded"));
+            return fail(take_error_message(error, "The image could not be decoded"));
         }
         return Unit{};
     }
@@ -110,7 +105,7 @@ public:
         GError* error = nullptr;
         closed_ = true;
         if (!gdk_pixbuf_loader_close(loader_.get(), &error)) {
-            return fail(take_message(error, "The image could not be decoded"));
+            return fail(take_error_message(error, "The image could not be decoded"));
         }
         GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader_.get());  // owned by the loader
         if (pixbuf == nullptr) return fail("The image could not be decoded");

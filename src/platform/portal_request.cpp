@@ -2,6 +2,7 @@
 
 #include "capture/capture_errors.h"
 #include "platform/portal_file.h"
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <gio/gio.h>
@@ -24,12 +25,6 @@ constexpr guint32 kResponseCancelled = 1;
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string take_error(GError* error) {
-    std::string text = error != nullptr ? error->message : "unknown D-Bus error";
-    if (error != nullptr) g_error_free(error);
     return text;
 }
 
@@ -80,7 +75,7 @@ private:
         GError* error = nullptr;
         GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable_.get(), &error));
         if (!address) {
-            settle_error(take_error(error));
+            settle_error(take_error_message(error, "unknown D-Bus error"));
             return;
         }
         ++pending_;
@@ -98,7 +93,7 @@ private:
         self->connection_.reset(g_dbus_connection_new_for_address_finish(result, &error));
         if (!self->connection_) {
             if (!self->outcome_.has_value())
-                self->settle_error(take_error(error));
+                self->settle_error(take_error_message(error, "unknown D-Bus error"));
             else if (error != nullptr)
                 g_error_free(error);
             return;
@@ -146,7 +141,7 @@ private:
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         if (reply == nullptr) {
             if (!self->outcome_.has_value())
-                self->settle_error(take_error(error));
+                self->settle_error(take_error_message(error, "unknown D-Bus error"));
             else
                 g_error_free(error);
             return;

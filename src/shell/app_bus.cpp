@@ -1,5 +1,6 @@
 #include "shell/app_bus.h"
 
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <unistd.h>
@@ -28,12 +29,6 @@ GDBusInterfaceInfo* interface_info() {
     return node->interfaces[0];
 }
 
-std::string take_message(GError* error) {
-    std::string message = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return message;
-}
-
 /// The caller's user, asked of the bus itself; the call is served only for this process's user.
 void on_caller_user(GObject* source, GAsyncResult* result, gpointer data) {
     auto* invocation = static_cast<GDBusMethodInvocation*>(data);
@@ -43,7 +38,7 @@ void on_caller_user(GObject* source, GAsyncResult* result, gpointer data) {
     if (reply == nullptr) {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_ACCESS_DENIED,
                                               "The caller's user could not be checked: %s",
-                                              take_message(error).c_str());
+                                              take_error_message(error).c_str());
         return;
     }
     guint32 uid = 0;
@@ -113,7 +108,8 @@ Status AppBusService::start(GDBusConnection* connection) {
     GError* error = nullptr;
     registration_ =
         g_dbus_connection_register_object(connection_, kAppBusPath, interface_info(), &kVTable, this, nullptr, &error);
-    if (registration_ == 0) return fail("Could not export " + std::string(kAppBusPath) + ": " + take_message(error));
+    if (registration_ == 0)
+        return fail("Could not export " + std::string(kAppBusPath) + ": " + take_error_message(error));
     name_owner_ = g_bus_own_name_on_connection(
         connection_, kAppBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr,
         +[](GDBusConnection*, const gchar* name, gpointer) {
@@ -153,13 +149,13 @@ Status ask_running_instance(const LaunchRequest& request, std::chrono::milliseco
     // A connection of its own, closed when done: the shared one would end the process if the bus went away.
     GError* error = nullptr;
     GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!address) return fail("no session bus: " + take_message(error));
+    if (!address) return fail("no session bus: " + take_error_message(error));
     GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
         address.get(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error));
-    if (!bus) return fail("no session bus: " + take_message(error));
+    if (!bus) return fail("no session bus: " + take_error_message(error));
     if (!wait_for_owner(bus.get(), kAppBusName, owner_wait)) {
         return fail("the running instance does not answer on the session bus");
     }
@@ -173,7 +169,7 @@ Status ask_running_instance(const LaunchRequest& request, std::chrono::milliseco
         g_dbus_connection_call_sync(bus.get(), kAppBusName, kAppBusPath, kAppBusInterface, method, parameters, nullptr,
                                     G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
     g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
-    if (reply == nullptr) return fail(take_message(error));
+    if (reply == nullptr) return fail(take_error_message(error));
     g_variant_unref(reply);
     return Unit{};
 }

@@ -2,6 +2,7 @@
 
 #include "storage/app_paths.h"
 #include "util/env.h"
+#include "util/glib_error.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -22,22 +23,16 @@ std::string icon_resource_path(int size) {
     return "/org/quillframe/icons/hicolor/" + edge + "x" + edge + "/apps/" + kAppIconName + ".png";
 }
 
-std::string take_message(GError* error) {
-    std::string message = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return message;
-}
-
 Result<GObjectPtr<GdkPixbuf>> load_icon(int size) {
     const std::string path = icon_resource_path(size);
     GError* error = nullptr;
     GBytes* bytes =
         g_resource_lookup_data(quillframe_icons_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
-    if (bytes == nullptr) return fail("The application icon " + path + " is missing: " + take_message(error));
+    if (bytes == nullptr) return fail("The application icon " + path + " is missing: " + take_error_message(error));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
     GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_stream(stream.get(), nullptr, &error));
-    if (!icon) return fail("The application icon " + path + " cannot be decoded: " + take_message(error));
+    if (!icon) return fail("The application icon " + path + " cannot be decoded: " + take_error_message(error));
     if (gdk_pixbuf_get_width(icon.get()) != size || gdk_pixbuf_get_height(icon.get()) != size) {
         return fail("The application icon " + path + " does not have the size its name gives");
     }
@@ -99,13 +94,14 @@ Status write_tray_icon_file(GdkPixbuf* icon, const std::filesystem::path& dir) {
     gsize length = 0;
     GError* error = nullptr;
     if (gdk_pixbuf_save_to_buffer(icon, &png, &length, "png", &error, nullptr) == FALSE) {
-        return fail("Could not encode the tray icon: " + take_message(error));
+        return fail("Could not encode the tray icon: " + take_error_message(error));
     }
     const std::filesystem::path file = dir / (std::string(kAppIconName) + ".png");
     const gboolean written = g_file_set_contents_full(file.c_str(), png, static_cast<gssize>(length),
                                                       G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error);
     g_free(png);
-    if (written == FALSE) return fail("Could not write the tray icon " + file.string() + ": " + take_message(error));
+    if (written == FALSE)
+        return fail("Could not write the tray icon " + file.string() + ": " + take_error_message(error));
     return Unit{};
 }
 
