@@ -196,7 +196,7 @@ Status make_directories(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp, std::strin
 
 /// Bytes handed to one SFTP write: enough for libssh2 to keep several packets in flight, small
 /// enough that it does not queue the whole image before the first acknowledgement.
-constexpr std::size_t kSftpWriteChunk = 256 * 1024;
+constexpr std::size_t kSftpWriteChunk = std::size_t{256} * 1024;
 
 Status write_file(LIBSSH2_SESSION* session, LIBSSH2_SFTP* sftp, const std::string& path,
                   std::span<const std::uint8_t> bytes, const CancelToken& cancel) {
