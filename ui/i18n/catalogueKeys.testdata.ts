@@ -409,6 +409,7 @@ export const ADDED_KEYS: readonly string[] = [
   "crash.sending",
   "crash.sendUnavailable",
   "actions.image_search_needs_uploads",
+  "actions.cancel_upload",
   "status.secretStoreUnavailable",
   "status.upload_failed",
   "settings.sectionPrivacy",

@@ -14,7 +14,7 @@ const FAILURES_IN_ORDER: readonly Row[] = [
   ["delayMs", -1, "errors.delay_must_be_a_non_negative_number"],
   ...["enableAi", "autoHideEmail", "autoHidePhone", "autoHideCreditCard", "autoHideSecrets", "autoHidePersonalId"].map(bool),
   ...["autoHideName", "autoHideAddress", "uploadEnabled", "ephemeralClipboard", "localOnlyMode"].map(bool),
-  ...["customAiRules", "aiApiKey", "aiApiUrl", "aiModel", "exportFilenamePattern"].map(str),
+  ...["customAiRules", "aiApiKey", "aiApiUrl", "aiModel", "exportFilenamePattern", "imgurClientId"].map(str),
   ["autoOcrRedactionMode", "pixelate", "autoOcrRedactionMode must be one of blur, blackout, noise"],
   [
     "aiProvider",

@@ -35,7 +35,7 @@ const TRAILING_BOOLEANS = [
   "localOnlyMode",
 ] as const;
 
-const STRINGS = ["customAiRules", "aiApiKey", "aiApiUrl", "aiModel", "exportFilenamePattern"] as const;
+const STRINGS = ["customAiRules", "aiApiKey", "aiApiUrl", "aiModel", "exportFilenamePattern", "imgurClientId"] as const;
 
 const mustBeBoolean = (key: string) => `${key} must be a boolean`;
 const mustBeString = (key: string) => `${key} must be a string`;

@@ -98,6 +98,8 @@ export interface AppSettings {
   aiApiUrl: string;
   aiModel: string;
   exportFilenamePattern: string;
+  /** The Imgur client ID used when the live one cannot be read from Imgur's site. */
+  imgurClientId: string;
   uploadEnabled: boolean;
   ephemeralClipboard: boolean;
   localOnlyMode: boolean;
@@ -111,6 +113,9 @@ export type SettingsPatch = Partial<Omit<AppSettings, "customSftp" | "customS3">
   customSftp?: Partial<CustomSftpUploadSettings>;
   customS3?: Partial<CustomS3UploadSettings>;
 };
+
+/** Imgur's desktop-site client ID, used when the live one cannot be read. */
+export const DEFAULT_IMGUR_CLIENT_ID = "4b1e9fa02c68d3e";
 
 export const DEFAULT_CUSTOM_SFTP: Readonly<CustomSftpUploadSettings> = Object.freeze({
   enabled: false,
@@ -168,6 +173,7 @@ export const DEFAULT_APP_SETTINGS: DefaultAppSettings = Object.freeze({
   aiApiUrl: "",
   aiModel: "",
   exportFilenamePattern: DEFAULT_EXPORT_FILENAME_PATTERN,
+  imgurClientId: DEFAULT_IMGUR_CLIENT_ID,
   uploadEnabled: true,
   ephemeralClipboard: false,
   localOnlyMode: false,

@@ -68,6 +68,7 @@ export function createStartFields({ session, presets, historyEntries, settings }
     ocrTextViewMode: "chips",
     settings,
     autostartEnabled: false,
+    uploadPending: false,
     loadCounter: 0,
   };
 }

@@ -17,6 +17,7 @@ import { createOcrActions } from "./ocrActions";
 import { createLensActions } from "./lensActions";
 import { createOutputActions } from "./outputActions";
 import { createQrActions } from "./qrActions";
+import { createUploadActions } from "./uploadActions";
 import { createPanelActions } from "./panelActions";
 import type { EditorStoreDeps } from "./ports";
 import { createPresetActions } from "./presetActions";
@@ -63,6 +64,7 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       ...createCropActions(ctx),
       ...createSettingsActions(ctx),
       ...createOutputActions(ctx),
+      ...createUploadActions(ctx),
       ...createHistoryEntryActions(ctx),
       ...createAutostartActions(ctx),
       ...createPanelActions(ctx),

@@ -29,6 +29,8 @@ export interface EditorFields extends EditorSnapshot {
   readonly qrHits: readonly Feature.QrHit[];
   readonly qrScanning: boolean;
   readonly imageSearchPending: boolean;
+  /** An upload is running; `cancelUpload` ends it. */
+  readonly uploadPending: boolean;
   readonly lensSearchSession: Feature.LensSearchSession | null;
   readonly settings: AppSettings;
   readonly autostartEnabled: boolean;
@@ -172,6 +174,13 @@ export interface OutputActions {
   printExport(): Promise<void>;
 }
 
+/** The Upload menu's actions. */
+export interface UploadActions {
+  /** Uploads the flattened image to the provider and copies the link. */
+  uploadExport(providerId: string): Promise<void>;
+  cancelUpload(): void;
+}
+
 /** The screenshot-history panel. */
 export interface HistoryEntryActions {
   refreshHistory(): void;
@@ -245,6 +254,7 @@ export type EditorStore = EditorFields &
   CropActions &
   SettingsActions &
   OutputActions &
+  UploadActions &
   HistoryEntryActions &
   AutostartActions &
   PanelActions &

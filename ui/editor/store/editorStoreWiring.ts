@@ -14,6 +14,7 @@ import { pageQrDetector } from "../../recognition/qr/qrDetector";
 import { openExternalUrl } from "../../recognition/search/externalUrl";
 import { pageUrlOpener } from "../../recognition/search/pageUrlOpener";
 import { recordBreadcrumb } from "../../services/breadcrumbs";
+import { pageUploadDispatcher } from "../../output/upload/pageUploads";
 import { settingsService } from "../../settings/settingsService";
 import { syncTrayLabels } from "../../services/tray";
 import { cropService } from "../render/cropService";
@@ -48,6 +49,10 @@ export function createPageEditorDeps(): EditorStoreDeps {
     cropImage: (dataUrl, bounds) => cropService.cropToDataUrl(dataUrl, bounds),
     exportPng,
     output,
+    upload: {
+      upload: (providerId, pngBase64, options, signal) => pageUploadDispatcher.upload(providerId, pngBase64, options, signal),
+      copyText: (text) => pageClipboard.copyText(text),
+    },
     autostart: autostartService,
     ocr: pageOcrService,
     qr: pageQrDetector,

@@ -13,6 +13,7 @@ import type { Bounds } from "../model/bounds";
 import type { EditorStoreApi } from "./editorStoreTypes";
 import type { OcrRecognition } from "../../recognition/ocr/ocrToken";
 import type { QrHit } from "../../recognition/qr/qrHit";
+import type { UploadOptions } from "../../output/upload/uploadTypes";
 
 export type { AppSettings, CaptureImageSource, SettingsPatch };
 
@@ -96,6 +97,12 @@ export interface OutputPort {
   printImage(dataUrl: string): Promise<Result<true>>;
 }
 
+/** Sends a flattened PNG to an upload destination and copies its link. */
+export interface UploadPort {
+  upload(providerId: string, pngBase64: string, options: UploadOptions, signal: AbortSignal): Promise<Result<{ readonly url: string }>>;
+  copyText(text: string): Promise<Result<true>>;
+}
+
 /** Start at login, through the shell. */
 export interface AutostartPort {
   getStatus(): Promise<Result<boolean>>;
@@ -133,6 +140,7 @@ export interface EditorStoreDeps {
   /** Flattens an image with its frame and layers into a PNG data URL. */
   readonly exportPng?: (request: ExportRequest) => Promise<Result<string>>;
   readonly output?: OutputPort;
+  readonly upload?: UploadPort;
   readonly autostart?: AutostartPort;
   readonly hooks?: EditorFeatureHooks;
   readonly ocr?: OcrPort;

@@ -76,6 +76,7 @@ export const editorMessages = {
   "ocr.view_plain": "Plain text",
   "ocr.view_words": "Words",
   "actions.c": "⌘C",
+  "actions.cancel_upload": "Cancel upload",
   "actions.more": "More…",
   "actions.more_actions": "More actions",
   "actions.p": "⌘P",

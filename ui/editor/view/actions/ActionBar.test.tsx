@@ -24,6 +24,8 @@ async function render(options: { image?: boolean; searchUploads?: boolean } = {}
     copyExport: async () => void calls.push("copy"),
     saveExport: async () => void calls.push("save"),
     printExport: async () => void calls.push("print"),
+    uploadExport: async (id: string) => void calls.push(`upload:${id}`),
+    cancelUpload: () => void calls.push("cancel"),
   });
   container = document.createElement("div");
   document.body.appendChild(container);
@@ -34,7 +36,8 @@ async function render(options: { image?: boolean; searchUploads?: boolean } = {}
 
 const buttons = () => [...container.querySelectorAll<HTMLButtonElement>(".qf-action-bar > button, .qf-action-menu > button")];
 const buttonTexts = () => buttons().map((element) => element.textContent);
-const more = () => container.querySelector<HTMLButtonElement>('[aria-haspopup="menu"]') as HTMLButtonElement;
+const more = () => container.querySelector<HTMLButtonElement>('[aria-label="More actions"]') as HTMLButtonElement;
+const upload = () => container.querySelector<HTMLButtonElement>('[aria-label="Upload"]');
 const menuItems = () => [...container.querySelectorAll<HTMLButtonElement>('[role="menuitem"]')];
 const click = (element: HTMLElement) => act(() => element.click());
 
@@ -51,9 +54,9 @@ afterEach(() => {
 });
 
 describe("ActionBar", () => {
-  it("offers Copy, Export and More… with their shortcuts, all disabled without an image", async () => {
+  it("offers Copy, Export, Upload and More… with their shortcuts, all disabled without an image", async () => {
     await render({ image: false });
-    expect(buttonTexts()).toEqual(["Copy ⌘C", "Export ⌘S", "More…"]);
+    expect(buttonTexts()).toEqual(["Copy ⌘C", "Export ⌘S", "Upload", "More…"]);
     expect(buttons().every((element) => element.disabled)).toBe(true);
     expect(more().getAttribute("aria-label")).toBe("More actions");
   });
@@ -180,5 +183,30 @@ describe("ActionBar keys", () => {
     expect(pressKey(window, "s", { ctrlKey: true })).toBe(false);
     expect(pressKey(window, "c", { ctrlKey: true })).toBe(false);
     expect(calls).toEqual([]);
+  });
+
+  it("the Upload menu lists the destinations in order and uploads to the one chosen", async () => {
+    const { kit, calls } = await render();
+    const settings = kit.store.getState().settings;
+    act(() => kit.store.setState({ settings: { ...settings, customS3: { ...settings.customS3, enabled: true, label: " Team bucket " } } }));
+    click(upload() as HTMLButtonElement);
+    expect(menuItems().map((item) => item.textContent)).toEqual(["Imgur", "ImgBB", "Freeimage", "Catbox", "Litterbox", "Team bucket"]);
+    click(menuItems()[3] as HTMLButtonElement);
+    expect(calls).toEqual(["upload:catbox"]);
+    expect(container.querySelector('[role="menu"]')).toBeNull();
+  });
+
+  it("has no Upload menu when uploads are off or local-only, and a Cancel button while one runs", async () => {
+    const { kit, calls } = await render();
+    const settings = kit.store.getState().settings;
+    act(() => kit.store.setState({ settings: { ...settings, uploadEnabled: false } }));
+    expect(upload()).toBeNull();
+    act(() => kit.store.setState({ settings: { ...settings, localOnlyMode: true } }));
+    expect(upload()).toBeNull();
+    act(() => kit.store.setState({ settings, uploadPending: true }));
+    expect(upload()).toBeNull();
+    const cancel = buttons().find((element) => element.textContent === "Cancel upload");
+    click(cancel as HTMLButtonElement);
+    expect(calls).toEqual(["cancel"]);
   });
 });

@@ -1,6 +1,7 @@
-import { Copy, Download, Ellipsis, Printer, ScanSearch } from "lucide-react";
-import { useCallback, useState } from "react";
+import { Copy, Download, Ellipsis, Printer, ScanSearch, Upload, X } from "lucide-react";
+import { useCallback, useMemo, useState } from "react";
 import { useStore } from "zustand";
+import { listUploadProviders } from "../../../output/upload/listUploadProviders";
 import { formatUserMessage } from "../../../i18n";
 import type { EditorStoreApi } from "../../store/editorStoreTypes";
 import { ActionMenu, ActionMenuItem } from "./ActionMenu";
@@ -10,7 +11,7 @@ import "./actionBar.css";
 
 const ICON_SIZE = 16;
 
-type MenuId = "more";
+type MenuId = "more" | "upload";
 
 function Shortcut({ keyName }: { keyName: string }) {
   return <kbd className="qf-action-shortcut">{formatUserMessage(keyName)}</kbd>;
@@ -21,19 +22,24 @@ function Shortcut({ keyName }: { keyName: string }) {
  * menu with Print and the image search. Every button waits for an image; Ctrl/Cmd + C, S and
  * P reach the same commands from anywhere in the window.
  *
- * Not offered yet: the Upload menu, which exists only with at least one upload destination.
+ * The Upload menu lists the destinations the settings allow; while an upload runs it gives way
+ * to a button that cancels it.
  */
 export function ActionBar({ store, imageSearchUploads = false }: { store: EditorStoreApi; imageSearchUploads?: boolean }) {
   const hasImage = useStore(store, (state) => state.imageDataUrl !== null);
   const searchPending = useStore(store, (state) => state.imageSearchPending);
   const searchSelectionOpen = useStore(store, (state) => state.lensSearchSession !== null);
   const localOnly = useStore(store, (state) => state.settings.localOnlyMode);
+  const settings = useStore(store, (state) => state.settings);
+  const uploadPending = useStore(store, (state) => state.uploadPending);
+  const destinations = useMemo(() => listUploadProviders(settings), [settings]);
   const [openMenu, setOpenMenu] = useState<MenuId | null>(null);
   const [confirmingSearch, setConfirmingSearch] = useState(false);
   useOutputKeys(store);
 
   const moreDisabled = !hasImage || searchPending;
   const onMoreOpenChange = useCallback((open: boolean) => setOpenMenu(open ? "more" : null), []);
+  const onUploadOpenChange = useCallback((open: boolean) => setOpenMenu(open ? "upload" : null), []);
   const choose = (action: () => unknown) => () => {
     setOpenMenu(null);
     void action();
@@ -51,6 +57,35 @@ export function ActionBar({ store, imageSearchUploads = false }: { store: Editor
         <span>Export </span>
         <Shortcut keyName="actions.s" />
       </button>
+      {uploadPending ? (
+        <button type="button" className="qf-action-button" onClick={() => store.getState().cancelUpload()}>
+          <X size={ICON_SIZE} aria-hidden="true" />
+          <span>{formatUserMessage("actions.cancel_upload")}</span>
+        </button>
+      ) : destinations.length > 0 ? (
+        <ActionMenu
+          label={
+            <>
+              <Upload size={ICON_SIZE} aria-hidden="true" />
+              <span>{formatUserMessage("settings.tabUpload")}</span>
+            </>
+          }
+          ariaLabel={formatUserMessage("settings.tabUpload")}
+          disabled={!hasImage}
+          open={openMenu === "upload" && hasImage}
+          onOpenChange={onUploadOpenChange}
+        >
+          {destinations.map((destination) => (
+            <ActionMenuItem
+              key={destination.id}
+              icon={<Upload size={ICON_SIZE} aria-hidden="true" />}
+              onSelect={choose(() => store.getState().uploadExport(destination.id))}
+            >
+              {destination.label}
+            </ActionMenuItem>
+          ))}
+        </ActionMenu>
+      ) : null}
       <ActionMenu
         label={
           <>
