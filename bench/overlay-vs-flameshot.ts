@@ -5,7 +5,9 @@
 //     and until the screen first shows the frozen desktop under the overlay's 45 % black layer.
 //     Two cases: the app waiting in the tray with its window hidden (as flameshot waits), which
 //     the goal is about, and the editor window showing, which must vanish (250 ms) before the
-//     grab. Each capture starts once the app's standby overlay page is loaded again;
+//     grab. A third case presses the capture shortcut (Ctrl+Shift+4, grabbed by the app) with
+//     xdotool, the app waiting in the tray. Each capture starts once the app's standby overlay
+//     page is loaded again;
 //   - flameshot 12 (Debian package, a timing reference run as a black box): `flameshot gui`
 //     against an already running `flameshot`; time until its full-screen window is mapped.
 // Runs alternate between the two; medians of BENCH_OVERLAY_RUNS (default 20) each.
@@ -32,6 +34,8 @@ const GOAL = 0.5;
 const OVERLAY_TITLE = "Quillframe Capture";
 /** The overlay's dimming layer, #00000073. */
 const OVERLAY_DIM_ALPHA = 0x73 / 255;
+/** The capture shortcut pressed as a user presses it, through XTEST. */
+const SHORTCUT_TRIGGER = ["xdotool", "key", "ctrl+shift+4"];
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The D-Bus call a tray host makes when the user clicks "Take screenshot". */
@@ -98,10 +102,12 @@ try {
   flameshot = await startFlameshot(desktop);
   const inTray: OverlayObservation[] = [];
   const withEditor: OverlayObservation[] = [];
+  const byShortcut: OverlayObservation[] = [];
   const theirs: OverlayObservation[] = [];
   for (let round = 0; round <= RUNS; round += 1) {
     const hidden = await quillframeRound(app, desktop, main, trigger, false);
     const showing = await quillframeRound(app, desktop, main, trigger, true);
+    const pressed = await quillframeRound(app, desktop, main, SHORTCUT_TRIGGER, false);
     await pause(300);
     const flame = await observeOverlay(desktop, { title: "flameshot", coverScreen: true }, ["flameshot", "gui"]);
     await cancelFlameshot(desktop);
@@ -109,6 +115,7 @@ try {
     if (round > 0) {
       inTray.push(hidden);
       withEditor.push(showing);
+      byShortcut.push(pressed);
       theirs.push(flame);
     }
   }
@@ -118,10 +125,14 @@ try {
   report("Quillframe in the tray, the tray click's D-Bus call returned", inTray, (o) => o.triggerExitMs);
   const editorMapped = report("Quillframe with its window showing, tray click to overlay window mapped", withEditor, (o) => o.mapMs);
   const editorImage = report("Quillframe with its window showing, tray click to the frozen desktop", withEditor, (o) => o.imageMs);
+  const keyMapped = report("Quillframe in the tray, shortcut press to overlay window mapped", byShortcut, (o) => o.mapMs);
+  const keyImage = report("Quillframe in the tray, shortcut press to the frozen desktop", byShortcut, (o) => o.imageMs);
   const theirsMapped = report("flameshot gui to its overlay window mapped", theirs, (o) => o.mapMs);
   const flameshotMs = median(theirsMapped);
   console.log(`  ratio Quillframe in the tray, mapped / flameshot mapped: ${describeRatio(median(trayMapped) / flameshotMs, GOAL)}`);
   console.log(`  ratio Quillframe in the tray, image shown / flameshot mapped: ${describeRatio(median(trayImage) / flameshotMs, GOAL)}`);
+  console.log(`  ratio Quillframe shortcut press, mapped / flameshot mapped: ${describeRatio(median(keyMapped) / flameshotMs, GOAL)}`);
+  console.log(`  ratio Quillframe shortcut press, image shown / flameshot mapped: ${describeRatio(median(keyImage) / flameshotMs, GOAL)}`);
   console.log(`  ratio Quillframe with its window showing, mapped / flameshot mapped: ${(median(editorMapped) / flameshotMs).toFixed(2)}`);
   console.log(`  ratio Quillframe with its window showing, image shown / flameshot mapped: ${(median(editorImage) / flameshotMs).toFixed(2)} (includes the 250 ms the window is given to vanish)`);
 } finally {

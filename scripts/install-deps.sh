@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   cmake pkg-config g++ make git
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libsecret-1-dev
-  libx11-dev libxrandr-dev libxext-dev libdeflate-dev libssh2-1-dev libssl-dev libcurl4-openssl-dev
+  libx11-dev libxrandr-dev libxext-dev libxtst-dev libdeflate-dev libssh2-1-dev libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev libgtest-dev libbenchmark-dev clang-format clang-tidy
   webkit2gtk-driver xvfb xauth libgl1-mesa-dri dbus gnome-keyring libsecret-tools
   xdotool x11-utils imagemagick ca-certificates

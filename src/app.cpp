@@ -2,6 +2,7 @@
 
 #include "app_flags.h"
 #include "commands/platform.h"
+#include "commands/portal_global_shortcuts.h"
 #include "desktop/autostart.h"
 #include "desktop/color_scheme.h"
 #include "desktop/trigger_watcher.h"
@@ -86,8 +87,8 @@ constexpr unsigned kCrashPageQuitGraceMs = 3000;
 /// Print Screen through the desktop portal's global shortcuts, where GNOME's bindings cannot serve it.
 PortalPrintFallback portal_print_fallback() {
     return PortalPrintFallback{
-        .start = []() -> Status { return fail("the desktop portal's global shortcuts are not available"); },
-        .stop = [] { stop_portal_print_fallback(); },
+        .start = [] { return start_portal_print_fallback(); },
+        .stop = [] { stop_portal_print_fallback_async(); },
     };
 }
 
@@ -172,6 +173,7 @@ void Application::register_commands() {
         .print_fallback = portal_print_fallback(),
     };
     register_app_commands(commands_, services, controls);
+    install_portal_capture_emitter([this] { scheduler_.run_on_main([this] { events_.emit("tray-capture"); }); });
 }
 
 void Application::restart() {

@@ -2,6 +2,7 @@
 
 #include "app_flags.h"
 #include "commands/platform.h"
+#include "commands/portal_global_shortcuts.h"
 #include "desktop/gnome_print_override.h"
 #include "desktop/gsettings_tool.h"
 #include "desktop/linux_print_override.h"
@@ -23,7 +24,6 @@ namespace quillframe {
 namespace {
 
 std::terminate_handler PREVIOUS_TERMINATE_HANDLER = nullptr;
-std::function<void()> PORTAL_FALLBACK_STOP;
 constexpr std::chrono::seconds kPrintOverrideWait{10};
 constexpr std::array kFatalSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 const char* STOP_MESSAGE = nullptr;
@@ -71,14 +71,6 @@ void install_fatal_signal_handlers() {
 
 }  // namespace
 
-void set_portal_print_fallback_stop(std::function<void()> stop) {
-    PORTAL_FALLBACK_STOP = std::move(stop);
-}
-
-void stop_portal_print_fallback() {
-    if (PORTAL_FALLBACK_STOP) PORTAL_FALLBACK_STOP();
-}
-
 void restore_orphaned_desktop_overrides() {
     restore_orphaned_windows_print_override();
     if (auto dir = quillframe_app_data_dir()) restore_orphaned_gnome_print_override(system_gsettings(), *dir);
@@ -93,7 +85,7 @@ void ensure_linux_tray_gdk_backend() {
 
 void teardown_shortcuts_and_lock() {
     if (SHORTCUT_TEARDOWN_DONE.exchange(true)) return;
-    stop_portal_print_fallback();
+    stop_portal_print_fallback_async();
     TRIGGER_WATCHER_STOP.store(true);
     {
         // A settings change still writing the bindings finishes first, or it would undo the release.

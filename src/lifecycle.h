@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,10 +7,6 @@ namespace quillframe {
 
 /// On a Wayland session without GDK_BACKEND, selects GDK's X11 backend so the tray works.
 void ensure_linux_tray_gdk_backend();
-
-/// The stop of the portal shortcut fallback, which the teardown runs first (blocking).
-void set_portal_print_fallback_stop(std::function<void()> stop);
-void stop_portal_print_fallback();
 
 /// Start-up repair after the lock: removes what an earlier run that died left in the desktop's
 /// settings (the Windows override backup, a GNOME Print Screen claim).

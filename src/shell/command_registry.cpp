@@ -9,6 +9,7 @@
 #include "desktop/autostart.h"
 #include "shell/clipboard.h"
 #include "shell/dialogs.h"
+#include "shell/global_shortcut_service.h"
 #include "shell/image_resources.h"
 #include "shell/opener.h"
 #include "shell/secrets.h"
@@ -16,7 +17,10 @@
 #include "shell/window_services.h"
 #include "storage/app_paths.h"
 
+#include <gdk/gdk.h>
+
 #include <cstdint>
+#include <string>
 
 namespace quillframe {
 
@@ -71,6 +75,10 @@ void register_app_commands(CommandTable& table, const AppServices& services, con
     services.http.register_services(table);
     register_autostart_services(table);
     services.events.register_services(table);
+    register_global_shortcut_services(table, services.events, [] {
+        GdkDisplay* display = gdk_display_get_default();
+        return std::string(display != nullptr ? gdk_display_get_name(display) : "");
+    });
     register_process_services(table, services.scheduler, controls);
     register_tray_commands(table, services.state);
     register_secret_commands(table);

@@ -29,6 +29,14 @@ void EventHub::emit(std::string_view name, const Json& payload) {
     }
 }
 
+void EventHub::emit_to(std::string_view label, std::string_view name, const Json& payload) {
+    AppWindow* window = windows_.find(label);
+    if (window == nullptr) return;
+    const std::string script = dispatch_script(name, payload);
+    webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
 void EventHub::register_services(CommandTable& table) {
     table.add_main("plugin:event|emit", [this](const CommandCall& call) -> Result<Json> {
         auto name = call.arg<std::string>("event");

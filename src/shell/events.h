@@ -16,6 +16,8 @@ public:
     explicit EventHub(WindowManager& windows) : windows_(windows) {}
 
     void emit(std::string_view name, const Json& payload = nullptr);
+    /// The same to one window; nothing when no window has that label.
+    void emit_to(std::string_view label, std::string_view name, const Json& payload = nullptr);
 
     /// plugin:event|emit — lets a page send an event to all windows.
     void register_services(CommandTable& table);

@@ -188,6 +188,7 @@ export interface CoreCommands {
   get_capture_environment: Command<NoArgs, WireCaptureEnvironment>;
   open_screen_recording_settings: Command<NoArgs, null>;
   set_windows_print_override: Command<{ readonly enabled: boolean }, null>;
+  set_linux_print_override: Command<{ readonly enabled: boolean; readonly customBinding: string | null }, null>;
 
   set_pending_capture: Command<{ readonly pngBase64: string }, WireSize>;
   get_pending_capture: Command<NoArgs, WirePendingCapture | null>;
@@ -263,6 +264,10 @@ export interface CoreCommands {
   "plugin:http|fetch": Command<WireHttpRequest, WireHttpReply>;
   "plugin:http|cancel": Command<{ readonly requestId: string }, boolean>;
 
+  "plugin:global-shortcut|register": Command<{ readonly shortcuts: readonly string[]; readonly handler: string }, null>;
+  "plugin:global-shortcut|unregister": Command<{ readonly shortcuts: readonly string[] }, null>;
+  "plugin:global-shortcut|is_registered": Command<{ readonly shortcut: string }, boolean>;
+
   "plugin:autostart|is_enabled": Command<NoArgs, boolean>;
   "plugin:autostart|enable": Command<NoArgs, null>;
   "plugin:autostart|disable": Command<NoArgs, null>;
@@ -272,8 +277,6 @@ export interface CoreCommands {
   upload_png_via_s3: Command<RemoteUploadArgs<WireCustomS3UploadConfig>, string>;
   /** Stops the upload started with this `uploadId`; false when none is running. */
   cancel_remote_upload: Command<{ readonly uploadId: string }, boolean>;
-
-  set_linux_print_override: Command<{ readonly enabled: boolean; readonly customBinding: string | null }, null>;
 }
 
 export type CommandName = keyof CoreCommands;

@@ -11,6 +11,7 @@ import { useEditorStore } from "../editor/store/useEditorStore";
 import { CaptureBar } from "./CaptureBar";
 import { revealMainWindow } from "../services/mainWindow";
 import { startMainView } from "./mainViewStartup";
+import { startCaptureShortcuts } from "../desktop/captureShortcutWiring";
 import { ProductMark } from "./ProductMark";
 import { StatusToast } from "./StatusToast";
 import { SettingsDialog } from "../settings/dialog/SettingsDialog";
@@ -29,7 +30,7 @@ export function MainView() {
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [onboardingOpen, setOnboardingOpen] = useState(() => !settingsService.hasStoredSettings());
 
-  useEffect(() => startMainView({ store: editorStore, revealMainWindow }), []);
+  useEffect(() => startMainView({ store: editorStore, revealMainWindow, startCaptureShortcuts }), []);
 
   return (
     <div className="qf-main-view">

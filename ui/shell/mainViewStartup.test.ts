@@ -1,9 +1,27 @@
 import { DEFAULT_CAPTURE_ENVIRONMENT } from "../capture/captureEnvironment";
 import { createTestKit, fakeImage } from "../editor/store/editorStoreTestKit";
 import { pageChannel } from "../services/coreChannel";
+import { createCaptureHotkeyRegistry, type GlobalShortcutShell } from "../desktop/captureHotkeyRegistry";
+import { startCaptureShortcuts } from "../desktop/captureShortcutWiring";
+import type { SystemClipboardCaptureService } from "../desktop/systemClipboardCaptureService";
 
 const { emit } = pageChannel;
 import { startMainView } from "./mainViewStartup";
+
+/** A desktop without global shortcuts (as on Wayland) and a clipboard watcher that never runs. */
+const noShortcutShell: GlobalShortcutShell = {
+  isAvailable: () => false,
+  register: async () => undefined,
+  unregister: async () => undefined,
+  isRegistered: async () => false,
+  listen: async () => () => undefined,
+};
+const idleClipboardWatcher: Pick<SystemClipboardCaptureService, "start" | "stopWatcher" | "isRunning" | "pollOnce"> = {
+  start: async () => undefined,
+  stopWatcher: () => undefined,
+  isRunning: () => false,
+  pollOnce: async () => undefined,
+};
 
 async function settle(): Promise<void> {
   for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
@@ -115,34 +133,45 @@ describe("main view start-up", () => {
     expect(ready).not.toHaveBeenCalled();
   });
 
-  it("applies the Print Screen setting at start and after each change of it, and shows a refusal on Wayland", async () => {
+  it("sets the Print Screen takeover through the capture shortcuts at start and after each change, and shows a refusal on Wayland", async () => {
     const kit = createTestKit();
     const applied: Array<[string, boolean]> = [];
     let refuse = false;
     kit.store.setState({
       refreshCaptureEnvironment: async () =>
-        kit.store.setState({ captureEnvironment: { ...DEFAULT_CAPTURE_ENVIRONMENT, isWayland: true } }),
+        kit.store.setState({ captureEnvironment: { ...DEFAULT_CAPTURE_ENVIRONMENT, os: "linux", isWayland: true } }),
     });
     const stop = startMainView({
       store: kit.store,
       revealMainWindow: async () => undefined,
       syncTrayLabels: async () => undefined,
       onReady: () => undefined,
-      printScreenOverride: {
-        apply: async (settings) => {
-          applied.push([settings.captureHotkey, settings.overwritePrintScreen]);
-          return refuse ? { ok: false, error: { key: "invalid custom binding" } } : { ok: true, data: null };
-        },
-      },
+      startCaptureShortcuts: (wiring) =>
+        startCaptureShortcuts({
+          ...wiring,
+          applyPrintOverride: async (settings) => {
+            applied.push([settings.captureHotkey, settings.overwritePrintScreen]);
+            return refuse ? { ok: false, error: { key: "invalid custom binding" } } : { ok: true, data: null };
+          },
+          registry: createCaptureHotkeyRegistry(noShortcutShell),
+          watcher: idleClipboardWatcher,
+          onVisible: () => () => undefined,
+        }),
     });
     await settle();
     const initial = kit.store.getState().settings;
-    expect(applied).toEqual([[initial.captureHotkey, initial.overwritePrintScreen]]);
+    expect(initial.overwritePrintScreen).toBe(true);
+    expect(applied).toEqual([[initial.captureHotkey, true]]);
 
+    // Turning it off undoes the first run's takeover, then the new run asks again and is refused.
     refuse = true;
-    kit.store.setState({ settings: { ...initial, overwritePrintScreen: !initial.overwritePrintScreen } });
+    kit.store.setState({ settings: { ...initial, overwritePrintScreen: false } });
     await settle();
-    expect(applied).toHaveLength(2);
+    expect(applied).toEqual([
+      [initial.captureHotkey, true],
+      [initial.captureHotkey, false],
+      [initial.captureHotkey, false],
+    ]);
     expect(kit.store.getState().statusMessage).toEqual({
       key: "Could not set the capture shortcut. Use the Capture button instead.",
     });
@@ -150,6 +179,6 @@ describe("main view start-up", () => {
     stop();
     kit.store.setState({ settings: { ...initial, captureHotkey: "Super+Shift+S" } });
     await settle();
-    expect(applied).toHaveLength(2);
+    expect(applied).toHaveLength(3);
   });
 });

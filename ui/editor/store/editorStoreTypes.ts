@@ -134,6 +134,8 @@ export interface DocumentActions {
 export interface StatusActions {
   /** Shows a message in the status toast, or clears it with null. Not an undo step. */
   setStatusMessage(message: MessageRecord | null): void;
+  /** Set while no capture shortcut works; the settings screen and onboarding say so. */
+  setGlobalHotkeyUnavailable(unavailable: boolean): void;
 }
 
 export interface ZoomActions {

@@ -1,10 +1,12 @@
 // The one place where the editor store meets the real modules of the page. Everything the
 // store needs from outside arrives through `EditorStoreDeps`; tests build their own.
 import { captureEnvironmentService } from "../../capture/captureEnvironmentService";
-import { captureWindowService } from "../../capture/captureWindowService";
+import { createCaptureWindowService } from "../../capture/captureWindowService";
+import { pageChannel } from "../../services/coreChannel";
 import { applyUiLanguagePreference } from "../../i18n";
 import { autostartService } from "../../desktop/autostartService";
 import { imageImportService } from "../../desktop/imageImportService";
+import { systemClipboardCaptureService } from "../../desktop/systemClipboardCaptureService";
 import { ephemeralClipboardClearer } from "../../output/clipboardClearer";
 import { afterImageShown, canvasShowsImage } from "../../output/imageShown";
 import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
@@ -28,7 +30,12 @@ import type { EditorStoreDeps } from "./ports";
 export function createPageEditorDeps(): EditorStoreDeps {
   const storage = resolveBrowserStorage();
   const history = createPageHistoryStore(storage);
-  const output = createPageOutput();
+  // The clipboard watcher is told about the program's own copies and the desktop tool's images.
+  const output = createPageOutput(systemClipboardCaptureService);
+  const captureWindowService = createCaptureWindowService({
+    channel: pageChannel,
+    clipboardWatcher: systemClipboardCaptureService,
+  });
   const exportPng = exportService.composePngDataUrl;
   return {
     storage,

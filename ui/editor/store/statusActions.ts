@@ -8,5 +8,8 @@ export function createStatusActions(ctx: StoreContext): StatusActions {
     setStatusMessage(message: MessageRecord | null) {
       ctx.set({ statusMessage: message });
     },
+    setGlobalHotkeyUnavailable(unavailable: boolean) {
+      if (ctx.get().globalHotkeyUnavailable !== unavailable) ctx.set({ globalHotkeyUnavailable: unavailable });
+    },
   };
 }
