@@ -159,7 +159,12 @@ describe("status messages", () => {
     await dropFiles(driver, [{ name: "notes.txt", type: "text/plain", bytes: Buffer.from("hello") }]);
     const error = "Unsupported image type. Use PNG, JPG, JPEG, BMP, or WebP.";
     await waitFor(async () => ((await statusText(driver)) === error ? true : undefined), "the error");
-    await new Promise((resolve) => setTimeout(resolve, INFORMATION_GONE_MS + 1000));
+    // A page timer set now, longer than the information's life, fires after any fade timer the
+    // error could have started, however busy the machine.
+    await driver.executeAsyncScript(
+      "const done = arguments[arguments.length - 1]; setTimeout(done, arguments[0]);",
+      INFORMATION_GONE_MS + 1000,
+    );
     expect(await statusText(driver)).toBe(error);
 
     await driver.findElement(By.css(".qf-status-toast button[aria-label=Dismiss]")).click();
