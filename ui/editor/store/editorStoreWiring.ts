@@ -60,6 +60,11 @@ export function createPageEditorDeps(): EditorStoreDeps {
       upload: (providerId, pngBase64, options, signal) => pageUploadDispatcher.upload(providerId, pngBase64, options, signal),
       copyText: (text) => pageClipboard.copyText(text),
     },
+    // Image search stages the region on catbox, the one host that needs no account.
+    uploadForImageSearch: async (pngBase64, settings) => {
+      const sent = await pageUploadDispatcher.upload("catbox", pngBase64, { customSftp: settings.customSftp });
+      return sent.ok ? { ok: true, data: sent.data.url } : sent;
+    },
     autostart: autostartService,
     ocr: pageOcrService,
     qr: pageQrDetector,
