@@ -46,6 +46,7 @@ const actionButtons = async () =>
   )) as { text: string; disabled: boolean }[];
 
 const saveDialogs = () => visibleWindows(desktop.display, "Save File");
+const printDialogs = () => visibleWindows(desktop.display, "Print");
 
 beforeAll(async () => {
   desktop = await startDesktop();
@@ -157,6 +158,40 @@ describe("with an image", () => {
     await run("xdotool", ["key", "--clearmodifiers", "Escape"], { env });
     await waitFor(async () => ((await saveDialogs()).length === 0 ? true : undefined), "the dialog to close");
     await waitFor(async () => ((await statusText(driver)) === null ? true : undefined), "the status to clear");
+  });
+
+  it("Ctrl+P reports the print dialog only once it is on screen, and its cancelling as such", async () => {
+    // Every text the status toast shows, in order: information fades after a few seconds.
+    await driver.executeScript(`
+      window.__statusSeen = [];
+      new MutationObserver(() => {
+        const text = document.querySelector('[role=status]')?.textContent ?? null;
+        if (text !== null && window.__statusSeen.at(-1) !== text) window.__statusSeen.push(text);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+    const statusSeen = async () => (await driver.executeScript("return window.__statusSeen")) as string[];
+
+    expect(await pressCtrl("p")).toEqual({ key: "p", prevented: true });
+    const [dialog] = await waitFor(async () => {
+      const found = await printDialogs();
+      return found.length > 0 ? found : undefined;
+    }, "GTK's print dialog");
+    await waitFor(async () => ((await statusSeen()).includes("Print dialog opened") ? true : undefined), "the dialog's status");
+
+    const env = { ...process.env, DISPLAY: desktop.display };
+    await run("xdotool", ["windowactivate", "--sync", dialog as string], { env }).catch(() => undefined);
+    await run("xdotool", ["windowfocus", "--sync", dialog as string], { env });
+    await run("xdotool", ["key", "--clearmodifiers", "Escape"], { env });
+    await waitFor(async () => ((await printDialogs()).length === 0 ? true : undefined), "the print dialog to close");
+    await waitFor(async () => ((await statusSeen()).at(-1) === "Print cancelled" ? true : undefined), "the cancelled status");
+    expect(await statusSeen()).toEqual(["Printing…", "Print dialog opened", "Print cancelled"]);
+  });
+
+  it("an image the core cannot read is refused with the reason, and no dialog opens", async () => {
+    const reply = await app.invoke("print_png", { pngBase64: Buffer.from("not a picture").toString("base64") });
+    expect(reply.ok).toBe(false);
+    expect(reply.error).toMatch(/^Print failed: the image could not be read \(.+\)$/);
+    // The dialog would have been made before the reply was sent.
+    expect(await printDialogs()).toEqual([]);
   });
 
   it("More… opens its menu with Print; Escape closes it and puts the focus back", async () => {

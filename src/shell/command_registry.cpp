@@ -12,6 +12,7 @@
 #include "shell/global_shortcut_service.h"
 #include "shell/image_resources.h"
 #include "shell/opener.h"
+#include "shell/print_service.h"
 #include "shell/secrets.h"
 #include "shell/tray.h"
 #include "shell/window_services.h"
@@ -71,6 +72,7 @@ void register_app_commands(CommandTable& table, const AppServices& services, con
     register_image_services(table, shared_image_resources());
     register_clipboard_services(table, shared_image_resources());
     register_dialog_services(table, services.windows);
+    register_print_services(table, services.windows, services.events);
     register_export_commands(table);
     services.http.register_services(table);
     register_autostart_services(table);

@@ -473,4 +473,6 @@ export const ADDED_KEYS: readonly string[] = [
   "settings.fieldPublicBaseUrl",
   "settings.fieldPrivateKeyPath",
   "settings.fieldRemotePath",
+  "status.print_cancelled",
+  "status.print_sent",
 ];

@@ -2,6 +2,7 @@
 import type { KeyValueStorage } from "../editor/model/keyValueStorage";
 import type { OutputPort } from "../editor/store/ports";
 import { pageChannel } from "../services/coreChannel";
+import { ok } from "../services/result";
 import { ephemeralClipboardClearer } from "./clipboardClearer";
 import { browserClipboard, createClipboardService } from "./clipboardService";
 import { copyImageWithClearer, type OwnClipboardWatcher } from "./copyFlow";
@@ -10,6 +11,7 @@ import { createHistoryStore } from "./historyStore";
 import { makeHistoryThumbnail } from "./historyThumbnail";
 import { desktopOutputShell } from "./outputShell";
 import { printDataUrl } from "./printService";
+import { printInShell } from "./shellPrint";
 import { browserDownload, createSaveService } from "./saveService";
 
 export const pageClipboard = createClipboardService({
@@ -36,6 +38,11 @@ export function createPageOutput(watcher?: OwnClipboardWatcher): OutputPort {
         ...(watcher === undefined ? {} : { watcher }),
       }),
     saveImage: (dataUrl, suggestedName) => pageSaveService.saveDataUrl(dataUrl, suggestedName),
-    printImage: (dataUrl) => printDataUrl(dataUrl),
+    printImage: async (dataUrl) => {
+      if (pageChannel.isDesktopShell()) return printInShell(dataUrl);
+      // Outside the shell the browser's own print dialog stands in; it always opens.
+      const printed = await printDataUrl(dataUrl);
+      return printed.ok ? ok({ dialog: "shown" as const, finished: null }) : printed;
+    },
   };
 }

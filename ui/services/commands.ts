@@ -195,6 +195,8 @@ export interface CoreCommands {
   clear_pending_capture: Command<NoArgs, null>;
 
   save_png_file: Command<{ readonly path: string; readonly pngBase64: string }, null>;
+  /** Shows the print dialog; how it ends comes later as the "print-finished" event. */
+  print_png: Command<{ readonly pngBase64: string }, { readonly dialog: "shown" | "cancelled" }>;
   save_history_screenshot: Command<{ readonly pngBase64: string }, string>;
   load_history_screenshot: Command<{ readonly path: string }, string>;
   delete_history_screenshot: Command<{ readonly path: string }, null>;

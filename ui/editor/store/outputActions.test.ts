@@ -1,13 +1,14 @@
 import { fail, ok, type Result } from "../../services/result";
 import { createTestKit, fakeImage, type TestKit } from "./editorStoreTestKit";
 import type { ExportRequest, OutputPort } from "./ports";
+import type { PrintFinish, PrintStarted } from "../../output/printOutcome";
 
 function outputFake() {
   const calls: string[] = [];
   const answers = {
     copy: ok({ willClear: false }) as Result<{ willClear: boolean }>,
     save: ok("/home/u/Pictures/shot.png") as Result<string>,
-    print: ok(true) as Result<true>,
+    print: ok({ dialog: "shown", finished: null }) as Result<PrintStarted>,
   };
   const output: OutputPort = {
     copyImage: async (dataUrl, ephemeral) => {
@@ -112,13 +113,22 @@ describe("saveExport", () => {
 });
 
 describe("printExport", () => {
-  it("reports the opened dialog, or the failure", async () => {
+  it("reports the opened dialog, then how it ended; or the failure", async () => {
     const { kit, fake } = await kitWithImage();
+    let endDialog: (finish: PrintFinish) => void = () => undefined;
+    fake.answers.print = ok({ dialog: "shown", finished: new Promise<PrintFinish>((resolve) => (endDialog = resolve)) });
     const pending = kit.store.getState().printExport();
     expect(status(kit)).toEqual({ key: "status.printing" });
-    await pending;
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(fake.calls).toEqual(["print data:image/png;base64,FLAT"]);
     expect(status(kit)).toEqual({ key: "status.print_dialog_opened" });
+    endDialog({ outcome: "printed" });
+    await pending;
+    expect(status(kit)).toEqual({ key: "status.print_sent" });
+
+    fake.answers.print = ok({ dialog: "cancelled", finished: null });
+    await kit.store.getState().printExport();
+    expect(status(kit)).toEqual({ key: "status.print_cancelled" });
     fake.answers.print = fail("Print image has no dimensions");
     await kit.store.getState().printExport();
     expect(status(kit)).toEqual({ key: "Print image has no dimensions" });

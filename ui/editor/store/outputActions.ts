@@ -1,5 +1,6 @@
 import type { MessageRecord, Result } from "../../services/result";
 import { resolveFilenamePattern } from "../../output/exportFilename";
+import { printFinishStatus, printStartStatus } from "../../output/printOutcome";
 import type { OutputActions } from "./editorStoreTypes";
 import type { ExportRequest } from "./ports";
 import type { StoreContext } from "./storeContext";
@@ -56,7 +57,9 @@ export function createOutputActions(ctx: StoreContext): OutputActions {
       if (dataUrl === null) return;
       const output = ctx.deps.output;
       const printed = output === undefined ? missingPort("Print") : await output.printImage(dataUrl);
-      ctx.set({ statusMessage: printed.ok ? { key: "status.print_dialog_opened" } : printed.error });
+      if (!printed.ok) return ctx.set({ statusMessage: printed.error });
+      ctx.set({ statusMessage: printStartStatus(printed.data.dialog) });
+      if (printed.data.finished !== null) ctx.set({ statusMessage: printFinishStatus(await printed.data.finished) });
     },
   };
 }

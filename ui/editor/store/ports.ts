@@ -7,6 +7,7 @@ import type { DocumentSnapshot } from "../model/documentSnapshot";
 import type { KeyValueStorage } from "../model/keyValueStorage";
 import type { LayerService } from "../model/layerService";
 import type { HistoryEntry } from "../../output/historyEntry";
+import type { PrintStarted } from "../../output/printOutcome";
 import type { AnnotationLayer } from "../model/annotationLayer";
 import type { FrameStyle } from "../model/frameStyle";
 import type { Bounds } from "../model/bounds";
@@ -94,7 +95,8 @@ export interface OutputPort {
   copyImage(dataUrl: string, ephemeral: boolean): Promise<Result<{ readonly willClear: boolean }>>;
   /** Asks where to save (suggesting the name) and writes the PNG; cancelling fails with "Save cancelled". */
   saveImage(dataUrl: string, suggestedName: string): Promise<Result<string>>;
-  printImage(dataUrl: string): Promise<Result<true>>;
+  /** Opens the print dialog; `finished` reports how a shown dialog ended. */
+  printImage(dataUrl: string): Promise<Result<PrintStarted>>;
 }
 
 /** Sends a flattened PNG to an upload destination and copies its link. */

@@ -40,6 +40,8 @@ export const statusMessages = {
   "status.preset_deleted": "Preset deleted",
   "status.preset_saved_name": "Preset saved: {{name}}",
   "status.print_dialog_opened": "Print dialog opened",
+  "status.print_cancelled": "Print cancelled",
+  "status.print_sent": "Sent to the printer",
   "status.printing": "Printing…",
   "status.qr_code_not_found": "QR code not found",
   "status.qr_content_copied": "QR content copied",
