@@ -101,4 +101,37 @@ describe("uploadExport", () => {
     expect(fake.copiedTexts).toEqual([]);
     expect(state(kit).statusMessage).toEqual({ key: "errors.upload.cancelled" });
   });
+
+  it("leaves a breadcrumb trail of host and outcome, without the link", async () => {
+    const fake = uploadFake();
+    const trail: string[] = [];
+    const kit = createTestKit({
+      upload: fake.port,
+      exportPng: async () => ok("data:image/png;base64,RkxBVA=="),
+      breadcrumb: (event, detail) => trail.push(`${event} ${detail ?? ""}`.trim()),
+    });
+    await kit.store.getState().loadImageDataUrl(fakeImage(10, 5));
+    trail.length = 0;
+    const done = state(kit).uploadExport("catbox");
+    await settle();
+    fake.answer(ok({ url: "https://files.catbox.moe/secret-name.png" }));
+    await done;
+    const failed = state(kit).uploadExport("imgbb");
+    await settle();
+    fake.answer(fail("ImgBB upload failed (403)"));
+    await failed;
+    const cancelled = state(kit).uploadExport("litterbox");
+    await settle();
+    state(kit).cancelUpload();
+    fake.answer(ok({ url: "https://litter.catbox.moe/late.png" }));
+    await cancelled;
+    expect(trail).toEqual([
+      "upload.start catbox",
+      "upload.done catbox",
+      "upload.start imgbb",
+      "upload.fail imgbb ImgBB upload failed (403)",
+      "upload.start litterbox",
+      "upload.cancelled litterbox",
+    ]);
+  });
 });

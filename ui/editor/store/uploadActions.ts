@@ -21,7 +21,9 @@ async function composePayload(ctx: StoreContext): Promise<Result<string>> {
 }
 
 export function createUploadActions(ctx: StoreContext): UploadActions {
-  let running: AbortController | null = null;
+  let running: { controller: AbortController; providerId: string } | null = null;
+  // The trail names the host and the outcome, never the link or the image.
+  const breadcrumb = (event: string, detail: string) => ctx.deps.breadcrumb?.(event, detail);
 
   async function send(providerId: string, signal: AbortSignal): Promise<void> {
     const payload = await composePayload(ctx);
@@ -33,7 +35,11 @@ export function createUploadActions(ctx: StoreContext): UploadActions {
     const filename = resolveFilenamePattern(exportFilenamePattern);
     const sent = await upload.upload(providerId, payload.data, { customSftp, customS3, filename, imgurClientId }, signal);
     if (signal.aborted) return;
-    if (!sent.ok) return ctx.set({ statusMessage: sent.error });
+    if (!sent.ok) {
+      breadcrumb("upload.fail", `${providerId} ${sent.error.key}`);
+      return ctx.set({ statusMessage: sent.error });
+    }
+    breadcrumb("upload.done", providerId);
     const { url } = sent.data;
     const copied = await upload.copyText(url);
     ctx.set({ statusMessage: { key: copied.ok ? "status.link_copied_url" : "status.uploaded_url", params: { url } } });
@@ -45,14 +51,15 @@ export function createUploadActions(ctx: StoreContext): UploadActions {
       if (settings.localOnlyMode) return ctx.set({ statusMessage: { key: "status.image_upload_is_unavailable_in_local_only_mode" } });
       if (!settings.uploadEnabled) return ctx.set({ statusMessage: { key: "status.image_upload_is_disabled_in_settings" } });
       if (imageDataUrl === null) return ctx.set({ statusMessage: { key: "status.nothing_to_upload" } });
-      running?.abort();
+      running?.controller.abort();
       const controller = new AbortController();
-      running = controller;
+      running = { controller, providerId };
+      breadcrumb("upload.start", providerId);
       ctx.set({ statusMessage: { key: "status.uploading" }, uploadPending: true });
       try {
         await send(providerId, controller.signal);
       } finally {
-        if (running === controller) {
+        if (running?.controller === controller) {
           running = null;
           ctx.set({ uploadPending: false });
         }
@@ -61,7 +68,8 @@ export function createUploadActions(ctx: StoreContext): UploadActions {
 
     cancelUpload() {
       if (running === null) return;
-      running.abort();
+      running.controller.abort();
+      breadcrumb("upload.cancelled", running.providerId);
       running = null;
       ctx.set({ uploadPending: false, statusMessage: { key: CANCELLED } });
     },
