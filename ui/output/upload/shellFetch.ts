@@ -1,5 +1,6 @@
 import type { WireHttpReply, WireHttpRequest } from "../../services/commands";
 import type { CoreChannel } from "../../services/coreChannel";
+import { encodeMultipartForm } from "./multipartForm";
 import type { UploadFetch, UploadFetchInit, UploadFetchReply } from "./uploadTypes";
 
 const CANCELLED = "errors.upload.cancelled";
@@ -23,11 +24,9 @@ async function wireBody(init: UploadFetchInit | undefined): Promise<Pick<WireHtt
   const body = init?.body;
   if (body === undefined) return { headers };
   if (typeof body === "string") return { headers, body, bodyEncoding: "text" };
-  // The browser writes the multipart encoding and its boundary.
-  const encoded = new Request("https://form.invalid/", { method: "POST", body });
-  const contentType = encoded.headers.get("content-type");
-  if (contentType !== null) headers["Content-Type"] = contentType;
-  return { headers, body: bytesToBase64(new Uint8Array(await encoded.arrayBuffer())), bodyEncoding: "base64" };
+  const encoded = await encodeMultipartForm(body);
+  headers["Content-Type"] = encoded.contentType;
+  return { headers, body: bytesToBase64(encoded.bytes), bodyEncoding: "base64" };
 }
 
 function replyOf(wire: WireHttpReply): UploadFetchReply {
