@@ -67,7 +67,7 @@ export function ActionBar({ store, imageSearchUploads = false }: { store: Editor
           label={
             <>
               <Upload size={ICON_SIZE} aria-hidden="true" />
-              <span>{formatUserMessage("settings.tabUpload")}</span>
+              <span className="qf-action-menu-label">{formatUserMessage("settings.tabUpload")}</span>
             </>
           }
           ariaLabel={formatUserMessage("settings.tabUpload")}
@@ -90,7 +90,7 @@ export function ActionBar({ store, imageSearchUploads = false }: { store: Editor
         label={
           <>
             <Ellipsis size={ICON_SIZE} aria-hidden="true" />
-            <span>{formatUserMessage("actions.more")}</span>
+            <span className="qf-action-menu-label">{formatUserMessage("actions.more")}</span>
           </>
         }
         ariaLabel={formatUserMessage("actions.more_actions")}
