@@ -1,4 +1,6 @@
-import { execFile } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
+import { once } from "node:events";
+import { resolve } from "node:path";
 import { promisify } from "node:util";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startDesktop, type Desktop } from "./support/desktop";
@@ -8,9 +10,13 @@ import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/
 import { visibleWindows } from "./support/x11";
 import { encodeRgbaPng } from "./support/pngWriter";
 import { statusText, waitForShownImage } from "./support/editorPage";
+import { buildDir } from "./support/paths";
+import { firstLine, stopProcess } from "./support/childProcess";
+import { closeSettingsWithEscape, openSettingsFromCaptureBar, waitForStored } from "./support/settingsScreens";
 
 // Global capture shortcuts on X11 in the real app: keys are pressed with xdotool (XTEST) on the
-// private Xvfb, and another program's clipboard image is served by xclip.
+// private Xvfb, another program's key grabs are made by x11-try-grab, and another program's
+// clipboard image is served by xclip.
 
 const run = promisify(execFile);
 const OVERLAY_TITLE = "Quillframe Capture";
@@ -31,6 +37,46 @@ async function xdotool(...args: string[]): Promise<void> {
 
 async function waitForMainView(driver: WebDriver): Promise<void> {
   await waitFor(async () => ((await driver.executeScript("return document.querySelector('.qf-action-bar') !== null")) ? true : undefined), "the main view");
+}
+
+const tryGrabTool = resolve(buildDir, "tests/core/x11-try-grab");
+
+/** Another X client tries to grab each shortcut ("ctrl+shift+4") and lets go: "… grabbed" or "… busy" each. */
+async function tryGrab(...shortcuts: string[]): Promise<string[]> {
+  const { stdout } = await run(tryGrabTool, shortcuts, { env: { ...process.env, DISPLAY: desktop.display } });
+  return stdout.trim().split("\n");
+}
+
+/** Another X client grabs the shortcut and holds it until released. */
+async function holdGrab(shortcut: string): Promise<{ release: () => Promise<void> }> {
+  const child = spawn(tryGrabTool, ["--hold", shortcut], { env: { ...process.env, DISPLAY: desktop.display }, stdio: ["pipe", "pipe", "inherit"] });
+  const line = await firstLine(child.stdout, "x11-try-grab").catch((error: unknown) => String(error));
+  if (line !== `${shortcut} grabbed`) {
+    await stopProcess(child);
+    throw new Error(`x11-try-grab could not hold ${shortcut}: ${line}`);
+  }
+  return {
+    release: async () => {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      const exited = once(child, "exit");
+      child.stdin.end();
+      await exited;
+    },
+  };
+}
+
+/** Records a shortcut in the settings dialog from key presses, as a user does: one press of `keys` each. */
+async function recordShortcuts(driver: WebDriver, ...presses: string[][]): Promise<void> {
+  const recorder = driver.findElement(By.css(".hotkeyRecorder"));
+  for (const keys of presses) {
+    await recorder.click();
+    const modifiers = keys.slice(0, -1);
+    let actions = driver.actions();
+    for (const modifier of modifiers) actions = actions.keyDown(modifier);
+    actions = actions.sendKeys(keys.at(-1) ?? "");
+    for (const modifier of [...modifiers].reverse()) actions = actions.keyUp(modifier);
+    await actions.perform();
+  }
 }
 
 const DEFAULT_SHORTCUTS = ["PrintScreen", "CommandOrControl+Shift+4"];
@@ -151,6 +197,48 @@ describe("capture shortcuts on X11", () => {
     await xdotool("key", "Print");
     await expectOneOverlay(app, main);
     expect(await shortcutEvents(app.driver)).toEqual(["PrintScreen Pressed", "PrintScreen Released"]);
+  });
+
+  it("changing the shortcut twice quickly leaves only the last one grabbed, and it opens one overlay", async () => {
+    const { driver } = app;
+    await openSettingsFromCaptureBar(driver);
+    await recordShortcuts(driver, [Key.CONTROL, Key.SHIFT, "k"], [Key.CONTROL, Key.SHIFT, "j"]);
+    await waitForStored(app, (record) => record.captureHotkey === "CommandOrControl+Shift+J", "the second shortcut");
+    await waitForRegistered(app, "CommandOrControl+Shift+J");
+    await closeSettingsWithEscape(driver);
+    expect(await registered(app, "CommandOrControl+Shift+K")).toBe(false);
+    expect(await registered(app, "CommandOrControl+Shift+4")).toBe(false);
+
+    // Another client finds the original and the first new shortcut free, the last one taken.
+    expect(await tryGrab("ctrl+shift+4", "ctrl+shift+k", "ctrl+shift+j")).toEqual(["ctrl+shift+4 grabbed", "ctrl+shift+k grabbed", "ctrl+shift+j busy"]);
+
+    await xdotool("key", "ctrl+shift+j");
+    await expectOneOverlay(app, main);
+    expect(await shortcutEvents(app.driver)).toEqual(["CommandOrControl+Shift+J Pressed", "CommandOrControl+Shift+J Released"]);
+  });
+
+  it("a shortcut another program holds is reported as unavailable, and Print Screen still works", async () => {
+    const { driver } = app;
+    const other = await holdGrab("ctrl+shift+h");
+    try {
+      await openSettingsFromCaptureBar(driver);
+      await recordShortcuts(driver, [Key.CONTROL, Key.SHIFT, "h"]);
+      await waitForStored(app, (record) => record.captureHotkey === "CommandOrControl+Shift+H", "the taken shortcut");
+      const warning = await waitFor(
+        async () => ((await driver.executeScript("return document.querySelector('.settingsModal .settingsHintWarning')?.textContent ?? null")) as string | null) ?? undefined,
+        "the unavailable warning",
+      );
+      expect(warning).toBe("Keyboard shortcut is not available. Use the Capture button instead.");
+      expect(await registered(app, "CommandOrControl+Shift+H")).toBe(false);
+      expect(await registered(app, "PrintScreen")).toBe(true);
+      await closeSettingsWithEscape(driver);
+
+      await xdotool("key", "Print");
+      await expectOneOverlay(app, main);
+      expect(await shortcutEvents(app.driver)).toEqual(["PrintScreen Pressed", "PrintScreen Released"]);
+    } finally {
+      await other.release();
+    }
   });
 });
 

@@ -17,9 +17,11 @@ interface Options {
   supported?: boolean;
   /** Shell calls wait a turn, as the real bridge does; chained runs then overlap in time. */
   slow?: boolean;
+  /** Shortcuts another program holds: registering them fails. */
+  taken?: readonly string[];
 }
 
-function harness({ facts = { os: "linux", isWayland: false }, overrideWorks = true, supported = true, slow = false }: Options = {}) {
+function harness({ facts = { os: "linux", isWayland: false }, overrideWorks = true, supported = true, slow = false, taken = [] }: Options = {}) {
   const held: string[] = [];
   const log: string[] = [];
   let unavailable: boolean | null = null;
@@ -29,6 +31,7 @@ function harness({ facts = { os: "linux", isWayland: false }, overrideWorks = tr
     isAvailable: () => supported,
     register: async (shortcut) => {
       await turn();
+      if (taken.includes(shortcut)) throw new Error(`Shortcut "${shortcut}" is already taken by another application`);
       held.push(shortcut);
     },
     unregister: async (shortcut) => {
@@ -87,6 +90,20 @@ describe("captureShortcutSetup", () => {
     expect(h.held).toEqual([]);
     expect(h.unavailable()).toBe(flag);
     expect(h.statuses).toEqual(statuses);
+  });
+
+  it.each([
+    ["the capture shortcut", true, ["Control+Shift+S"], ["PrintScreen"]],
+    ["Print Screen alone", false, ["PrintScreen"], ["Control+Shift+S"]],
+  ])("on X11 with %s held by another program keeps the rest registered; shortcut unavailable: %s", async (_what, flag, taken, held) => {
+    const h = harness({ taken });
+    h.setup.start(SETTINGS);
+    await h.setup.settled();
+    expect(h.held).toEqual(held);
+    expect(h.unavailable()).toBe(flag);
+    await h.setup.refreshOnVisible();
+    expect(h.held).toEqual(held);
+    expect(h.unavailable()).toBe(flag);
   });
 
   it("watches the clipboard when the desktop's own tool keeps Print Screen", async () => {

@@ -33,6 +33,11 @@ export interface CaptureShortcutSetupDeps {
   readonly showStatus: (message: MessageRecord) => void;
 }
 
+interface Registration {
+  readonly anyRegistered: boolean;
+  readonly captureHotkeyRefused: boolean;
+}
+
 /** One set-up run: its settings, whether it was replaced, and whether it turned the override on. */
 export interface SetupRun {
   readonly settings: ShortcutSettings;
@@ -61,10 +66,16 @@ export function createCaptureShortcutSetup(deps: CaptureShortcutSetupDeps) {
     return chain;
   }
 
-  async function registerShortcuts(settings: ShortcutSettings, facts: SessionFacts): Promise<boolean> {
+  /** Whether any shortcut registered, and whether the chosen capture shortcut is among those refused. */
+  async function registerShortcuts(settings: ShortcutSettings, facts: SessionFacts): Promise<Registration> {
     const list = resolveCaptureHotkeys(settings, facts.os, { isWayland: facts.isWayland });
     const outcome = await deps.registry.registerCaptureHotkeys(list, deps.startCapture);
-    return outcome.ok && outcome.data.registered.length > 0;
+    if (!outcome.ok) return { anyRegistered: false, captureHotkeyRefused: true };
+    const captureHotkey = settings.captureHotkey.trim();
+    return {
+      anyRegistered: outcome.data.registered.length > 0,
+      captureHotkeyRefused: outcome.data.failed.some((entry) => entry.shortcut === captureHotkey),
+    };
   }
 
   /** Not waited for: a slow clipboard must not hold up the shortcuts. */
@@ -93,15 +104,12 @@ export function createCaptureShortcutSetup(deps: CaptureShortcutSetupDeps) {
       deps.setHotkeyUnavailable(true);
       return;
     }
-    const registered = await registerShortcuts(settings, facts);
+    const registration = await registerShortcuts(settings, facts);
     if (run.superseded) return;
-    if (!registered) {
-      // On Wayland Print Screen and the shortcut are then served by the desktop takeover or the portal.
-      const servedByDesktop = isLinux(facts.os) && facts.isWayland && overrideSucceeded;
-      deps.setHotkeyUnavailable(!servedByDesktop);
-      return;
-    }
-    deps.setHotkeyUnavailable(false);
+    // On Wayland Print Screen and the shortcut are then served by the desktop takeover or the portal.
+    const servedByDesktop = isLinux(facts.os) && facts.isWayland && overrideSucceeded;
+    const refused = !registration.anyRegistered || registration.captureHotkeyRefused;
+    deps.setHotkeyUnavailable(refused && !servedByDesktop);
   }
 
   async function undoRun(run: SetupRun): Promise<void> {
@@ -124,13 +132,13 @@ export function createCaptureShortcutSetup(deps: CaptureShortcutSetupDeps) {
       run.overrideOn = settings.overwritePrintScreen && outcome.ok;
     }
     await deps.registry.unregisterAll();
-    const registered = await registerShortcuts(settings, facts);
+    const registration = await registerShortcuts(settings, facts);
     if (run.superseded) return;
-    if (!registered) {
+    if (!registration.anyRegistered) {
       deps.setHotkeyUnavailable(true);
       return;
     }
-    deps.setHotkeyUnavailable(false);
+    deps.setHotkeyUnavailable(registration.captureHotkeyRefused);
     if (!deps.watcher.isRunning()) startWatcherIfAsked(settings, facts);
   }
 
