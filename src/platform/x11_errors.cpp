@@ -14,9 +14,10 @@ struct Registry {
     XErrorHandler previous = nullptr;
 };
 
+// Never destroyed: connections closed by other objects' destructors at exit still unregister here.
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    static auto* instance = new Registry;
+    return *instance;
 }
 
 int record_error(Display* display, XErrorEvent* event) {
