@@ -74,6 +74,7 @@ describe("without an image", () => {
     expect(await actionButtons()).toEqual([
       { text: "Copy ⌘C", disabled: true },
       { text: "Export ⌘S", disabled: true },
+      { text: "Upload", disabled: true },
       { text: "More…", disabled: true },
     ]);
     expect(await driver.executeScript("return document.querySelector('.qf-zoom-controls')")).toBeNull();
@@ -97,7 +98,7 @@ describe("with an image", () => {
   });
 
   it("enables the buttons and shows the zoom panel, whose buttons zoom and reset", async () => {
-    expect((await actionButtons()).map((button) => button.disabled)).toEqual([false, false, false]);
+    expect((await actionButtons()).map((button) => button.disabled)).toEqual([false, false, false, false]);
     const zoom = async () =>
       (await driver.executeScript("return [...document.querySelectorAll('.qf-zoom-controls button')].map((b) => b.textContent)")) as string[];
     expect(await zoom()).toEqual(["−", "100%", "+"]);
@@ -195,14 +196,14 @@ describe("with an image", () => {
   });
 
   it("More… opens its menu with Print; Escape closes it and puts the focus back", async () => {
-    const more = await driver.findElement({ css: '.qf-action-bar [aria-haspopup="menu"]' });
+    const more = await driver.findElement({ css: '.qf-action-bar [aria-haspopup="menu"][aria-label="More actions"]' });
     await more.click();
     const entries = (await driver.executeScript(
       "return [...document.querySelectorAll('[role=menuitem]')].map((item) => ({ text: item.textContent, disabled: item.disabled }))",
     )) as { text: string; disabled: boolean }[];
     expect(entries).toEqual([
       { text: "Print ⌘P", disabled: false },
-      { text: "Search with Google Lens…", disabled: true },
+      { text: "Search with Google Lens…", disabled: false },
     ]);
     await screenshot(desktop.display, join(testOutput, "action-bar-menu.png"));
     await driver.actions().sendKeys(Key.ESCAPE).perform();

@@ -366,7 +366,7 @@ describe("the main window, light", () => {
     await driver.actions({ async: true }).move({ x: 400, y: 400, origin: Origin.VIEWPORT }).perform();
     await until(async () => !(await exists(".qf-shapes-menu")), "the shapes menu to close");
 
-    await driver.findElement(By.css('.qf-action-bar [aria-haspopup="menu"]')).click();
+    await driver.findElement(By.css('.qf-action-bar [aria-haspopup="menu"][aria-label="More actions"]')).click();
     await until(() => exists(".qf-action-menu-list"), "the More… menu");
     expect(await lowContrastTexts()).toEqual([]);
     await shoot("more-menu-light");
@@ -418,7 +418,7 @@ describe("the main window, dark", () => {
 
   it("with the sidebar's background section and the More… menu", async () => {
     await driver.executeScript("document.querySelector('.qf-right-sidebar > section:nth-of-type(4)').scrollIntoView({ block: 'start' })");
-    await driver.findElement(By.css('.qf-action-bar [aria-haspopup="menu"]')).click();
+    await driver.findElement(By.css('.qf-action-bar [aria-haspopup="menu"][aria-label="More actions"]')).click();
     await until(() => exists(".qf-action-menu-list"), "the More… menu");
     expect(await lowContrastTexts()).toEqual([]);
     await shoot("background-more-menu-dark");
