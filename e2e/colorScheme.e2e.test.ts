@@ -63,6 +63,27 @@ async function waitForScheme(app: AppUnderTest, dark: boolean): Promise<void> {
   await waitFor(async () => ((await prefersDark(app)) === dark ? true : undefined), dark ? "a dark page" : "a light page", 10_000);
 }
 
+/**
+ * Sets GNOME's scheme to light and waits for the page to follow. The keyfile backend rewrites its
+ * whole file on every write, so the app's own `gsettings` child (its Print Screen bindings) writing
+ * at the same moment can put the old value back; only then is the value written again. A page
+ * that misses a change that stays in the file still fails here.
+ */
+async function setGnomeSchemeUntilPageFollows(app: AppUnderTest, dirs: UserDirs): Promise<void> {
+  const keyfile = join(dirs.config, "glib-2.0", "settings", "keyfile");
+  const setLight = () => run("gsettings", ["set", "org.gnome.desktop.interface", "color-scheme", "prefer-light"], { env: app.env });
+  await setLight();
+  await waitFor(
+    async () => {
+      if (!(await prefersDark(app))) return true;
+      if (!readFileSync(keyfile, "utf8").includes("color-scheme='prefer-light'")) await setLight();
+      return undefined;
+    },
+    "a light page",
+    10_000,
+  );
+}
+
 /** Records every change of the page's dark match and marks the document, to show it is never reloaded. */
 async function recordChanges(app: AppUnderTest): Promise<void> {
   await app.driver.executeScript(`
@@ -206,8 +227,7 @@ describe("without an answer from the portal", () => {
     if (report !== undefined) expect(app.stderr()).toContain(report);
 
     await recordChanges(app);
-    await run("gsettings", ["set", "org.gnome.desktop.interface", "color-scheme", "prefer-light"], { env: app.env });
-    await waitForScheme(app, false);
+    await setGnomeSchemeUntilPageFollows(app, dirs);
     expect(await recordedChanges(app)).toEqual({ changes: [false], sameDocument: true });
   });
 });
