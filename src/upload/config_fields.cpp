@@ -19,6 +19,15 @@ Result<std::string> text_field(const Json& record, std::string_view name) {
     return it->get<std::string>();
 }
 
+Status read_text_fields(const Json& record, std::span<const std::pair<const char*, std::string*>> fields) {
+    for (const auto& [name, target] : fields) {
+        auto value = text_field(record, name);
+        if (!value.ok()) return Error{value.error()};
+        *target = std::move(value).value();
+    }
+    return Unit{};
+}
+
 Result<bool> flag_field(const Json& record, std::string_view name) {
     auto it = record.find(std::string(name));
     if (it == record.end() || it->is_null()) return false;

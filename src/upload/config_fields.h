@@ -3,13 +3,18 @@
 #include "util/json.h"
 #include "util/result.h"
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillframe {
 
 /// A text member of a target record; missing or null reads as "", any other type is refused.
 Result<std::string> text_field(const Json& record, std::string_view name);
+
+/// Reads each named text member into its target; the first member of the wrong type is the error.
+Status read_text_fields(const Json& record, std::span<const std::pair<const char*, std::string*>> fields);
 
 /// A boolean member; missing or null reads as false.
 Result<bool> flag_field(const Json& record, std::string_view name);

@@ -50,11 +50,8 @@ Result<CustomSftpUploadConfig> parse_remote_config(const Json& record) {
         {"remotePath", &config.remote_path},
         {"publicBaseUrl", &config.public_base_url},
     }};
-    for (const auto& [name, target] : texts) {
-        auto value = text_field(record, name);
-        if (!value.ok()) return Error{value.error()};
-        *target = std::move(value).value();
-    }
+    auto read = read_text_fields(record, texts);
+    if (!read.ok()) return Error{read.error()};
     auto enabled = flag_field(record, "enabled");
     if (!enabled.ok()) return Error{enabled.error()};
     config.enabled = enabled.value();
