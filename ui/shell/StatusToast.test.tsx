@@ -15,7 +15,7 @@ let container: HTMLElement;
 
 function render(status: MessageRecord | null, ocrRunning: boolean, stopOcrScan?: () => void) {
   const kit = createTestKit();
-  if (stopOcrScan !== undefined) kit.store.setState({ stopOcrScan } as never);
+  if (stopOcrScan !== undefined) kit.store.setState({ stopOcrScan });
   container = document.createElement("div");
   document.body.appendChild(container);
   root = createRoot(container);
@@ -48,7 +48,7 @@ describe("StatusToast", () => {
     expect(statusText()).toBe(text);
   });
 
-  it("offers Stop while OCR runs when the store can stop it", () => {
+  it("offers Stop while OCR runs, which ends the store's job", () => {
     const stop = vi.fn();
     render(null, true, stop);
     expect(stopButton()?.textContent).toBe("Stop");

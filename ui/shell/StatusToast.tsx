@@ -1,6 +1,5 @@
-import { useStore } from "zustand";
 import { editorStore } from "../editor/store/editorStoreWiring";
-import type { EditorStore, EditorStoreApi } from "../editor/store/editorStoreTypes";
+import type { EditorStoreApi } from "../editor/store/editorStoreTypes";
 import { formatUserMessage, translateMessage } from "../i18n";
 import type { MessageRecord } from "../services/result";
 import { statusKind } from "./statusKind";
@@ -14,14 +13,6 @@ export interface StatusToastProps {
   store?: EditorStoreApi;
 }
 
-/** The recognition feature adds `stopOcrScan` to the store; until then there is nothing to stop. */
-function ocrStopper(state: EditorStore): (() => unknown) | null {
-  const stop: unknown = Reflect.get(state, "stopOcrScan");
-  return typeof stop === "function" ? () => stop.call(state) : null;
-}
-
-const canStopOcr = (state: EditorStore) => ocrStopper(state) !== null;
-
 /**
  * The one line that reports what the last action did, at the bottom left over the canvas;
  * shown while there is something to say or OCR runs, with a Stop button for the running OCR.
@@ -29,7 +20,6 @@ const canStopOcr = (state: EditorStore) => ocrStopper(state) !== null;
  * with a Dismiss button, until dismissed or replaced.
  */
 export function StatusToast({ status, ocrRunning, store = editorStore }: StatusToastProps) {
-  const stoppable = useStore(store, canStopOcr);
   const visibility = useStatusVisibility(status);
   const shownStatus = visibility.phase === "gone" ? null : status;
   if (shownStatus === null && !ocrRunning) return null;
@@ -45,8 +35,8 @@ export function StatusToast({ status, ocrRunning, store = editorStore }: StatusT
       <span className="qf-status-toast-text" role="status" aria-live="polite">
         {text}
       </span>
-      {ocrRunning && stoppable ? (
-        <button type="button" className="qf-button qf-status-toast-stop" onClick={() => void ocrStopper(store.getState())?.()}>
+      {ocrRunning ? (
+        <button type="button" className="qf-button qf-status-toast-stop" onClick={() => store.getState().stopOcrScan()}>
           Stop
         </button>
       ) : null}

@@ -6,7 +6,6 @@ import type { EditorStore, EditorStoreApi } from "../../store/editorStoreTypes";
 import type { EditorTool } from "../../store/editorTypes";
 import { formatUserMessage, type CatalogueKey } from "../../../i18n";
 import { RecognitionButtons } from "./RecognitionButtons";
-import { recognitionForCopy } from "./recognitionForCopy";
 import { ShapesMenu } from "./ShapesMenu";
 import { StepButtons } from "./StepButtons";
 import { ICON_SIZE, ToolbarDivider, ToolButton } from "./ToolButton";
@@ -58,7 +57,6 @@ function toolbarView(state: EditorStore) {
     ocrScanning: state.ocrScanning,
     hasRecognitionResult: state.ocrResult !== null,
     ocrPanelOpen: state.ocrPanelOpen,
-    canRecognise: recognitionForCopy(state) !== null,
   };
 }
 

@@ -26,8 +26,6 @@ export interface RecognitionView {
   readonly ocrScanning: boolean;
   readonly hasRecognitionResult: boolean;
   readonly ocrPanelOpen: boolean;
-  /** The store offers text recognition for copying. */
-  readonly canRecognise: boolean;
 }
 
 /** Extract text (OCR) and the three redaction tools, which scan the image for sensitive text. */
@@ -38,7 +36,7 @@ export function RecognitionButtons({ store, view }: { store: EditorStoreApi; vie
         label={formatUserMessage("toolbar.extract_text_ocr")}
         icon={<ScanText size={ICON_SIZE} aria-hidden="true" />}
         pressed={view.ocrPanelOpen || view.hasRecognitionResult}
-        disabled={!view.canRecognise || !view.hasImage || view.ocrScanning}
+        disabled={!view.hasImage || view.ocrScanning}
         onPress={() => pressExtractText(store.getState())}
       />
       {REDACTION_BUTTONS.map(({ mode, label, tooltip, Icon }) => (
