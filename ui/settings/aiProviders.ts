@@ -8,6 +8,8 @@ export interface AiProviderInfo {
   readonly defaultModel: string;
   /** The address requests go to when the settings name none. */
   readonly defaultEndpoint: string;
+  /** Where the OpenCode gateways take the messages form (Claude and Qwen 3 models). */
+  readonly messagesEndpoint?: string;
   readonly needsApiKey: boolean;
 }
 
@@ -61,6 +63,7 @@ const PROVIDERS: Readonly<Record<AiProvider, AiProviderInfo>> = {
     name: "OpenCode Zen",
     defaultModel: "big-pickle",
     defaultEndpoint: `${OPENCODE_API}/zen/v1/chat/completions`,
+    messagesEndpoint: `${OPENCODE_API}/zen/v1/messages`,
     needsApiKey: true,
   },
   opencodeGo: {
@@ -68,6 +71,7 @@ const PROVIDERS: Readonly<Record<AiProvider, AiProviderInfo>> = {
     name: "OpenCode Go",
     defaultModel: "glm-5.1",
     defaultEndpoint: `${OPENCODE_API}/zen/go/v1/chat/completions`,
+    messagesEndpoint: `${OPENCODE_API}/zen/go/v1/messages`,
     needsApiKey: true,
   },
 };
@@ -78,6 +82,11 @@ export function aiProviderInfo(id: AiProvider): AiProviderInfo {
 
 /** Every provider in the order of `AI_PROVIDERS`. */
 export const AI_PROVIDER_INFOS: readonly AiProviderInfo[] = AI_PROVIDERS.map((id) => PROVIDERS[id]);
+
+/** The provider with this id, or nothing for an id this version does not know. */
+export function findAiProvider(id: string): AiProviderInfo | undefined {
+  return (AI_PROVIDERS as readonly string[]).includes(id) ? PROVIDERS[id as AiProvider] : undefined;
+}
 
 export function isOpenCodeProvider(id: AiProvider): boolean {
   return id === "opencodeZen" || id === "opencodeGo";
