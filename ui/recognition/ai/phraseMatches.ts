@@ -9,7 +9,8 @@ export interface PhraseKindSwitches {
 }
 
 const EMAIL = /[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,}/i;
-const ADDRESS_WORD = /\b(?:street|st\.|avenue|ave\.|road|rd\.|ul\.|ulica|strasse|platz|calle|via)\b/i;
+// The abbreviations end in a dot, after which a word boundary would need a letter ("ul.Długa").
+const ADDRESS_WORD = /\b(?:street|avenue|road|ulica|strasse|platz|calle|via)\b|\b(?:st|ave|rd|ul)\./i;
 const POSTAL_CODE = /\b\d{2}-\d{3}\b/;
 const ID_WORD = /\b(?:PESEL|NIP|IBAN|SSN|VAT|REGON|passport|dowód)\b/i;
 const COUNTRY_PREFIX = /\b(?:PL|DE|FR|ES|IT|NL|BE|AT|SE|DK|FI|IE|PT|CZ|SK|HU|RO|BG|HR|SI|LT|LV|EE|LU|MT|CY)\d{2}/i;
