@@ -87,7 +87,7 @@ function keyLiterals(): Map<string, string> {
 describe("keys used by the program", () => {
   it("are all in the catalogue", () => {
     const used = keyLiterals();
-    expect(used.get("tray.captureDelay")).toBe(join("ui", "services", "tray.ts"));
+    expect(used.get("tray.captureDelay")).toBe(join("ui", "desktop", "trayLabels.ts"));
     const missing = [...used].filter(([key]) => !(key in catalogue)).map(([key, file]) => `${key} (${file})`);
     expect(missing).toEqual([]);
   });

@@ -9,6 +9,11 @@ export function isSupportedUiLanguage(code: string): code is UiLanguage {
   return (SUPPORTED_UI_LANGUAGES as readonly string[]).includes(code);
 }
 
+/** True for "system" and for a supported language code. */
+export function isUiLanguagePreference(value: unknown): value is string {
+  return typeof value === "string" && (value === SYSTEM_LANGUAGE_PREFERENCE || isSupportedUiLanguage(value));
+}
+
 /** What the web view tells about the user's languages (the shape of `navigator`). */
 export interface LanguageSource {
   readonly languages?: readonly string[];

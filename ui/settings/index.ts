@@ -4,7 +4,6 @@ export { normalizeCaptureHotkey, resolveCaptureHotkeys, toGnomeAccelerator, type
 export { isLoopbackAiUrl, normalizeLocalOllamaUrl } from "./aiUrls";
 export { defaultPortForProtocol, shouldCopyCaptureToClipboard, shouldRunOcrAfterCapture } from "./derivedRules";
 export { decodeSecretFromStorage } from "./secretCodec";
-export { isUiLanguagePreference } from "./uiLanguage";
 export { SECRET_FIELD_PATHS, type SecretFieldPath } from "./secretFields";
 export { desktopSecretStore, type SecretStore } from "./secretStore";
 export { createMemorySettingsStorage, type SettingsStorage } from "./settingsStorage";

@@ -10,7 +10,7 @@ import { copyChecked, firstFailure, has, isBoolean, isOneOf, isPlainObject, isSt
 import { normalizeCaptureHotkey } from "./hotkeys";
 import { applyLocalOnlyRule } from "./localOnly";
 import { AI_PROVIDERS, cloneDefaults, MAX_DELAY_MS, REDACTION_MODES, type AppSettings } from "./settingsModel";
-import { isUiLanguagePreference } from "./uiLanguage";
+import { isUiLanguagePreference } from "../i18n/languages";
 import { parseCustomS3, parseCustomSftp } from "./uploadTargets";
 
 const LEADING_BOOLEANS = [

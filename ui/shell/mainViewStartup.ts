@@ -1,7 +1,7 @@
 import type { EditorStoreApi } from "../editor/store/editorStoreTypes";
 import { subscribeMainViewEvents } from "./mainViewEvents";
 import { markPageReadiness } from "../services/pageReadiness";
-import { syncTrayLabels } from "../services/tray";
+import { syncTrayLabels } from "../desktop/trayLabels";
 import { announceMainViewReady } from "../services/mainWindow";
 import { recordBreadcrumb } from "../services/breadcrumbs";
 import { setCrashContextProvider } from "../services/crashContext";

@@ -18,7 +18,7 @@ import { pageUrlOpener } from "../../recognition/search/pageUrlOpener";
 import { recordBreadcrumb } from "../../services/breadcrumbs";
 import { pageUploadDispatcher } from "../../output/upload/pageUploads";
 import { settingsService } from "../../settings/settingsService";
-import { syncTrayLabels } from "../../services/tray";
+import { syncTrayLabels } from "../../desktop/trayLabels";
 import { cropService } from "../render/cropService";
 import { exportService } from "../render/exportService";
 import { decodeImageDataUrl } from "./browserImageDecoder";

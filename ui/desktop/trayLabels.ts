@@ -1,7 +1,7 @@
 /** The tray menu's labels in the interface language, sent to the core that owns the menu. */
 
 import { translateMessage } from "../i18n/translate";
-import { invoke, isDesktopShell } from "./bridge";
+import { pageChannel, type CoreChannel } from "../services/coreChannel";
 
 /** The four menu labels, named as the core's menu items are. */
 export interface TrayLabelPayload {
@@ -25,10 +25,10 @@ export function trayLabels(): TrayLabelPayload {
  * Relabels the tray menu in the current language. A failure is ignored: the menu keeps its
  * previous labels and the next language change tries again. Outside the shell there is no tray.
  */
-export async function syncTrayLabels(): Promise<void> {
-  if (!isDesktopShell()) return;
+export async function syncTrayLabels(channel: CoreChannel = pageChannel): Promise<void> {
+  if (!channel.isDesktopShell()) return;
   try {
-    await invoke("update_tray_labels", { labels: trayLabels() });
+    await channel.invoke("update_tray_labels", { labels: trayLabels() });
   } catch {
     // see above
   }
