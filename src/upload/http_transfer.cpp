@@ -159,7 +159,10 @@ Result<long> exchange_once(const Hop& hop, const HttpRequest& request, const Htt
     char detail[CURL_ERROR_SIZE] = {};
     HeaderList headers = header_list(request.headers, options);
     curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, to_peer ? "http,https" : "https");
+    const bool local = is_local_model_server(hop.url);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, to_peer || local ? "http,https" : "https");
+    // A proxy named in the environment must not see what is meant for this machine only.
+    if (local) curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -124,6 +124,71 @@ TEST(HttpAllowList, AdmitsTheImageHostEndpointsOverHttpsOnly) {
     }
 }
 
+TEST(HttpAllowList, AdmitsTheAiProvidersAndOnlyTheLocalModelServerOverPlainHttp) {
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://api.openai.com/v1/chat/completions", true},
+        {"https://api.anthropic.com/v1/messages", true},
+        {"https://generativelanguage.googleapis.com/v1beta/models/gemini-1.5-flash:generateContent?key=k", true},
+        {"https://api.x.ai/v1/chat/completions", true},
+        {"https://openrouter.ai/api/v1/chat/completions", true},
+        {"https://opencode.ai/zen/v1/chat/completions", true},
+        {"https://opencode.ai/zen/v1/messages", true},
+        {"https://opencode.ai/zen/go/v1/chat/completions", true},
+        {"https://opencode.ai/zen/go/v1/messages", true},
+        {"http://localhost:11434/api/chat", true},
+        {"http://127.0.0.1:8080/api/chat", true},
+        {"https://localhost/api/chat", true},
+        {"http://[::1]:11434/api/chat", true},
+        {"http://api.openai.com/v1/chat/completions", false},
+        {"https://api.openai.com/v1/files", false},
+        {"https://generativelanguage.googleapis.com/v1beta/models/gemini-1.5-flash", false},
+        {"https://generativelanguage.googleapis.com/v1beta/models/../../v1/x:generateContent", false},
+        {"https://opencode.ai/zen/v1/models", false},
+        {"http://localhost:11434/api/pull", false},
+        {"http://localhost:11434/api/chat/more", false},
+        {"http://user:pw@localhost:11434/api/chat", false},
+        {"http://127.0.0.2:11434/api/chat", false},
+        {"http://192.168.1.20:11434/api/chat", false},
+        {"http://localhost.example.com:11434/api/chat", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto url = parse_http_url(c.url);
+        ASSERT_TRUE(url.ok()) << url.error();
+        EXPECT_EQ(http_url_allowed(url.value()), c.allowed);
+    }
+}
+
+TEST(HttpService, ReachesALocalModelServerOverPlainHttpPastAnyProxy) {
+    test::EnvGuard env(
+        {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"});
+    // A proxy that refuses every connection: a request sent through it would fail.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) env.set(name, "http://127.0.0.1:9");
+    const std::string answer = R"({"message":{"role":"assistant","content":"[\"Anna Nowak\"]"},"done":true})";
+    HttpTestPeer model([&](const ReceivedRequest&) { return HttpTestPeer::response(200, answer); });
+    HttpTestPeer unused = silent_peer();
+    HttpServiceHarness http(unused);
+
+    auto reply = http.fetch({{"url", model.origin() + "/api/chat"},
+                             {"method", "POST"},
+                             {"headers", {{"Content-Type", "application/json"}}},
+                             {"body", R"({"model":"llama3.1","stream":false})"}});
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(reply.value()["body"], answer);
+    ASSERT_EQ(model.requests().size(), 1U);
+    EXPECT_EQ(model.requests().front().target, "/api/chat");
+    EXPECT_EQ(model.requests().front().body, R"({"model":"llama3.1","stream":false})");
+
+    for (const char* path : {"/api/pull", "/api/chat/../pull", "/"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(http.fetch({{"url", model.origin() + path}, {"method", "POST"}}).ok());
+    }
+    EXPECT_EQ(model.requests().size(), 1U);
+}
+
 TEST(HttpService, SendsMethodHeadersAndBytesAndReturnsStatusHeadersAndBytes) {
     const std::string reply_bytes("\x89PNG\r\n\x1a\n\0\xff", 10);
     HttpTestPeer peer(
