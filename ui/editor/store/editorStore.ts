@@ -14,6 +14,8 @@ import { createHistoryLinks } from "./historyLinks";
 import { installHistorySync } from "./historySync";
 import { createLayerActions } from "./layerActions";
 import { createOcrActions } from "./ocrActions";
+import { createOcrJobSlot } from "./ocrJob";
+import { createRedactionActions } from "./redactionActions";
 import { createLensActions } from "./lensActions";
 import { createOutputActions } from "./outputActions";
 import { createQrActions } from "./qrActions";
@@ -34,6 +36,7 @@ import { createZoomActions } from "./zoomActions";
  */
 export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
   const presets = createPresetService({ storage: deps.storage, ...(deps.now === undefined ? {} : { now: deps.now }) });
+  const ocrJobs = createOcrJobSlot();
   const store = createStore<EditorStore>()((set, get, api) => {
     const ctx: StoreContext = {
       get,
@@ -68,7 +71,8 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       ...createHistoryEntryActions(ctx),
       ...createAutostartActions(ctx),
       ...createPanelActions(ctx),
-      ...createOcrActions(ctx),
+      ...createOcrActions(ctx, ocrJobs),
+      ...createRedactionActions(ctx, ocrJobs),
       ...createQrActions(ctx),
       ...createLensActions(ctx),
     };

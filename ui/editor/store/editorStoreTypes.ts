@@ -8,6 +8,7 @@ import type { AppSettings, CaptureImageSource, HistoryEntry, ImageLoadedEvent, S
 import type { UndoHistory } from "./undoService";
 import type { DocumentSnapshot } from "../model/documentSnapshot";
 import type { Bounds } from "../model/bounds";
+import type { OcrToken } from "../../recognition/ocr/ocrToken";
 
 /** The store's data: the undoable snapshot fields plus view, feature and settings state. */
 export interface EditorFields extends EditorSnapshot {
@@ -235,12 +236,15 @@ export interface AutostartActions {
   setAutostart(enabled: boolean): Promise<void>;
 }
 
-/**
- * The hand-placed redaction box. A store made without it leaves it out, and the sidebar offers
- * its button only when it is there.
- */
-export interface OptionalFeatureActions {
-  addManualRedaction?: () => unknown;
+/** The redaction scan, hand-placed redaction boxes and redacting recognised words. */
+export interface RedactionActions {
+  /** Recognises the image and covers every sensitive value found, in the style or the current mode, as one undo step. */
+  scanImageForSensitiveData(style?: Feature.RedactionMode): Promise<void>;
+  setRedactionMode(style: Feature.RedactionMode): void;
+  /** Places one redaction box of the current mode near the top left and selects it. */
+  addManualRedaction(): void;
+  /** Covers the given recognised words, word by word or line by line as the text panel says. */
+  redactOcrTokens(tokens: readonly OcrToken[]): void;
 }
 
 export type EditorStore = EditorFields &
@@ -263,6 +267,6 @@ export type EditorStore = EditorFields &
   OcrActions &
   QrActions &
   LensActions &
-  OptionalFeatureActions;
+  RedactionActions;
 
 export type EditorStoreApi = StoreApi<EditorStore>;

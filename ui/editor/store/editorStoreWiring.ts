@@ -23,6 +23,7 @@ import { cropService } from "../render/cropService";
 import { exportService } from "../render/exportService";
 import { decodeImageDataUrl } from "./browserImageDecoder";
 import { resolveBrowserStorage } from "./browserStorage";
+import { autoRedactionFollower } from "./redactionFollower";
 import { createEditorStore } from "./editorStore";
 import type { EditorStoreApi } from "./editorStoreTypes";
 import type { EditorStoreDeps } from "./ports";
@@ -71,12 +72,13 @@ export function createPageEditorDeps(): EditorStoreDeps {
     openUrl: (url) => openExternalUrl(url, pageUrlOpener),
     copyText: (text) => pageClipboard.copyText(text),
     breadcrumb: (event, detail) => recordBreadcrumb(event, detail),
-    // Follow-ups of a load start in this order: history entry, QR scan, (automatic redaction as
-    // it is built), clipboard copy. Each starts once the image is painted.
+    // Follow-ups of a load start in this order: history entry, QR scan, automatic redaction,
+    // clipboard copy. Each starts once the image is painted.
     hooks: {
       afterImageLoad: [
         afterImageShown(createHistoryFollower(pageHistoryFiles, history), canvasShowsImage),
         afterImageShown((_load, store) => store.getState().scanQrCodes(), canvasShowsImage),
+        afterImageShown(autoRedactionFollower, canvasShowsImage),
         afterImageShown(createCaptureCopyFollower({ exportPng, output }), canvasShowsImage),
       ],
     },

@@ -2,6 +2,7 @@ import type { Result } from "../../services/result";
 import { imageFingerprint } from "../../recognition/ocr/imageFingerprint";
 import type { OcrRecognition, StoredOcrResult } from "../../recognition/ocr/ocrToken";
 import type { OcrActions } from "./editorStoreTypes";
+import type { OcrJobSlot } from "./ocrJob";
 import type { StoreContext } from "./storeContext";
 
 const OCR_CANCELLED = "OCR cancelled";
@@ -14,8 +15,7 @@ function missing(what: string): Result<never> {
  * Text recognition for copying. One job runs at a time under one cancellation handle, which
  * Stop fires from any step; a result for an image that has since left is dropped.
  */
-export function createOcrActions(ctx: StoreContext): OcrActions {
-  let job: AbortController | null = null;
+export function createOcrActions(ctx: StoreContext, jobs: OcrJobSlot): OcrActions {
   const breadcrumb = (event: string, detail?: string) => ctx.deps.breadcrumb?.(event, detail);
 
   async function copyText(text: string): Promise<void> {
@@ -29,7 +29,7 @@ export function createOcrActions(ctx: StoreContext): OcrActions {
       const state = ctx.get();
       const image = state.imageDataUrl;
       if (image === null) return ctx.set({ statusMessage: { key: "status.load_or_capture_an_image_first" } });
-      if (state.ocrScanning || job !== null) return;
+      if (state.ocrScanning || jobs.current !== null) return;
       const fingerprint = imageFingerprint(image);
       const stored = state.ocrResult;
       if (options.force !== true && stored !== null && stored.imageFingerprint === fingerprint) {
@@ -37,7 +37,7 @@ export function createOcrActions(ctx: StoreContext): OcrActions {
         return;
       }
       const controller = new AbortController();
-      job = controller;
+      jobs.current = controller;
       breadcrumb("ocr.start", "copy");
       // The panel opens at once so the running job, and its Stop, are in view.
       ctx.set({ ocrScanning: true, ocrPanelOpen: true, statusMessage: { key: "status.running_ocr" }, activeTool: "select" });
@@ -49,7 +49,7 @@ export function createOcrActions(ctx: StoreContext): OcrActions {
             : await ctx.deps.ocr.recognize(image, undefined, controller.signal, { localOnly: ctx.get().settings.localOnlyMode });
         if (controller.signal.aborted) {
           breadcrumb("ocr.aborted", "copy");
-          if (job === controller) ctx.set({ ocrScanning: false });
+          if (jobs.current === controller) ctx.set({ ocrScanning: false });
           return;
         }
         if (!recognised.ok) {
@@ -71,15 +71,15 @@ export function createOcrActions(ctx: StoreContext): OcrActions {
             count > 0 ? { key: "status.ocr_ready_count_words_click_text_to_copy", params: { count } } : { key: "status.ocr_finished_no_text_found" },
         });
       } finally {
-        if (job === controller) job = null;
+        if (jobs.current === controller) jobs.current = null;
       }
     },
 
     stopOcrScan() {
-      if (!ctx.get().ocrScanning && job === null) return;
+      if (!ctx.get().ocrScanning && jobs.current === null) return;
       breadcrumb("ocr.stop");
-      const controller = job;
-      job = null;
+      const controller = jobs.current;
+      jobs.current = null;
       controller?.abort();
       ctx.set({ ocrScanning: false, statusMessage: { key: OCR_CANCELLED } });
     },

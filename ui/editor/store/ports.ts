@@ -13,6 +13,7 @@ import type { FrameStyle } from "../model/frameStyle";
 import type { Bounds } from "../model/bounds";
 import type { EditorStoreApi } from "./editorStoreTypes";
 import type { OcrRecognition } from "../../recognition/ocr/ocrToken";
+import type { AiRedactionStep } from "../../recognition/redaction/aiStep";
 import type { QrHit } from "../../recognition/qr/qrHit";
 import type { UploadOptions } from "../../output/upload/uploadTypes";
 
@@ -54,8 +55,6 @@ export type ImageLoadFollower = (event: ImageLoadedEvent, store: EditorStoreApi)
 
 export interface EditorFeatureHooks {
   readonly afterImageLoad?: readonly ImageLoadFollower[];
-  /** Starts the redaction scan when a redaction tool is picked. */
-  readonly startRedactionScan?: (mode: RedactionMode, store: EditorStoreApi) => void | Promise<void>;
 }
 
 /** The capture services the capture actions drive (the main window's side of a capture). */
@@ -146,6 +145,8 @@ export interface EditorStoreDeps {
   readonly autostart?: AutostartPort;
   readonly hooks?: EditorFeatureHooks;
   readonly ocr?: OcrPort;
+  /** The AI step of the redaction scan; without it the scan finds what the patterns find. */
+  readonly aiRedaction?: AiRedactionStep;
   /** Writes plain text to the clipboard. */
   readonly copyText?: (text: string) => Promise<Result<true>>;
   readonly qr?: QrPort;

@@ -23,13 +23,14 @@ describe("tool choice", () => {
   });
 
   it("a redaction tool sets the mode, closes the crop and starts the scan", async () => {
-    const startRedactionScan = vi.fn();
-    const kit = createTestKit({ hooks: { startRedactionScan } });
+    const kit = createTestKit();
     await kit.store.getState().loadImageDataUrl(fakeImage(100, 100));
+    const scanImageForSensitiveData = vi.fn(async () => undefined);
+    kit.store.setState({ scanImageForSensitiveData });
     kit.store.getState().setActiveTool("crop");
     kit.store.getState().activateRedactionTool("noise");
     expect(kit.store.getState()).toMatchObject({ activeTool: "noise", redactionMode: "noise", cropSession: null });
-    expect(startRedactionScan).toHaveBeenCalledWith("noise", kit.store);
+    expect(scanImageForSensitiveData).toHaveBeenCalledWith("noise");
   });
 
   it("the shape fill mode leaves existing shapes alone", async () => {

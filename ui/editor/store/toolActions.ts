@@ -42,8 +42,7 @@ export function createToolActions(ctx: StoreContext): ToolActions {
     },
     activateRedactionTool(mode) {
       ctx.set({ activeTool: mode, redactionMode: mode, cropSession: null });
-      const scan = ctx.deps.hooks?.startRedactionScan;
-      if (scan !== undefined) runDetached("redaction scan", () => scan(mode, ctx.api));
+      runDetached("redaction scan", () => ctx.get().scanImageForSensitiveData(mode));
     },
     setActiveColor: (colour) =>
       applyToolSetting(ctx, { activeColor: colour }, (layer) =>

@@ -261,15 +261,15 @@ describe("redaction", () => {
     expect(find(view.container, ".qf-sidebar-count").textContent).toBe("4 found");
   });
 
-  it("offers Manual redact only when the store can place a box, and Stop OCR while OCR runs", () => {
+  it("places a manual box in the current mode, and offers Stop OCR while OCR runs", () => {
     const kit = renderSidebar();
-    expect(buttonByText(view.container, "Manual redact").disabled).toBe(true);
+    kit.store.getState().setRedactionMode("blackout");
+    click(buttonByText(view.container, "Manual redact"));
+    const [placed] = kit.store.getState().layers;
+    expect(placed).toMatchObject({ type: "blackout", name: "manual-blackout", fill: "#000000" });
+    expect(kit.store.getState()).toMatchObject({ selectedLayerId: placed?.id, activeTool: "blackout" });
 
     const calls: string[] = [];
-    act(() => kit.store.setState({ addManualRedaction: () => calls.push("manual") }));
-    click(buttonByText(view.container, "Manual redact"));
-    expect(calls).toEqual(["manual"]);
-
     act(() => kit.store.setState({ ocrScanning: true }));
     expect(modeButtons().every((button) => button.disabled)).toBe(true);
     expect(view.container.textContent).not.toContain("Manual redact");
@@ -278,7 +278,7 @@ describe("redaction", () => {
     expect(stop.disabled).toBe(false);
     act(() => kit.store.setState({ stopOcrScan: () => calls.push("stop") } as never));
     click(stop);
-    expect(calls).toEqual(["manual", "stop"]);
+    expect(calls).toEqual(["stop"]);
     expect(find(view.container, ".qf-sidebar-hint").textContent).toBe(
       "Runs OCR (and AI when enabled), then applies redaction boxes in one pass.",
     );

@@ -2,16 +2,8 @@ import { useState } from "react";
 import { useStore } from "zustand";
 import { formatUserMessage, type CatalogueKey } from "../../../i18n";
 import type { OcrToken, StoredOcrResult } from "../../../recognition/ocr/ocrToken";
-import type { EditorStore, EditorStoreApi } from "../../store/editorStoreTypes";
+import type { EditorStoreApi } from "../../store/editorStoreTypes";
 import "./ocrTextPanel.css";
-
-type RedactTokens = (tokens: readonly OcrToken[]) => unknown;
-
-/** Redacting recognised words belongs to the redaction feature; the panel offers it once the store has it. */
-function redactAction(state: EditorStore): RedactTokens | null {
-  const candidate: unknown = (state as unknown as Partial<Record<string, unknown>>)["redactOcrTokens"];
-  return typeof candidate === "function" ? (candidate as RedactTokens) : null;
-}
 
 interface OptionButtonProps {
   label: CatalogueKey;
@@ -48,15 +40,13 @@ export function OcrTextPanel({ store }: { store: EditorStoreApi }) {
   const viewMode = useStore(store, (state) => state.ocrTextViewMode);
   const granularity = useStore(store, (state) => state.ocrRedactGranularity);
   const redactionMode = useStore(store, (state) => state.redactionMode);
-  const redactTokens = useStore(store, redactAction);
-  const redact = redactTokens === null ? null : (tokens: readonly OcrToken[]) => redactTokens.call(store.getState(), tokens);
+  const redact = (tokens: readonly OcrToken[]) => store.getState().redactOcrTokens(tokens);
   const selection = useTokenSelection(result);
   if (!open) return null;
   const state = () => store.getState();
   const text = result?.text ?? "";
   const tokens = result?.tokens ?? [];
   const redactSelected = () => {
-    if (redact === null) return;
     redact(selection.positions.flatMap((position) => (tokens[position] === undefined ? [] : [tokens[position]])));
     selection.clear();
   };
@@ -70,7 +60,7 @@ export function OcrTextPanel({ store }: { store: EditorStoreApi }) {
           </button>
           <button
             type="button"
-            disabled={scanning || selection.positions.length === 0 || redact === null}
+            disabled={scanning || selection.positions.length === 0}
             title={formatUserMessage({ key: "ocr.redact_as_mode", params: { mode: redactionMode } })}
             onClick={redactSelected}
           >
@@ -114,7 +104,6 @@ export function OcrTextPanel({ store }: { store: EditorStoreApi }) {
                   aria-pressed={selection.positions.includes(position)}
                   onClick={() => selection.toggle(position)}
                   onDoubleClick={() => {
-                    if (redact === null) return;
                     redact([token]);
                     selection.remove(position);
                   }}

@@ -16,21 +16,27 @@ export interface WordPick {
 
 const NO_WORDS: readonly OcrToken[] = [];
 
-/** The recognised words shown as a hit layer: with a result that has words and the select tool. */
+const REDACTION_TOOLS: readonly string[] = ["blur", "blackout", "noise"];
+
+/** Whether a finished pick redacts the words rather than copying them. */
+export const picksToRedact = (state: EditorStore): boolean => REDACTION_TOOLS.includes(state.activeTool);
+
+/** The recognised words shown as a hit layer: with a result that has words and the select tool or a redaction style. */
 export function shownWords(state: EditorStore): readonly OcrToken[] {
-  if (state.activeTool !== "select" || state.ocrResult === null) return NO_WORDS;
+  if ((state.activeTool !== "select" && !picksToRedact(state)) || state.ocrResult === null) return NO_WORDS;
   return state.ocrResult.tokens;
 }
 
 /**
  * Starts picking words where a press lands on a word, or on open image with no annotation
- * under it; a press on an annotation is left to the select tool.
+ * under it; a press on an annotation is left to the select tool. With a redaction style, a press
+ * beside every word draws a redaction box by hand instead.
  */
 export function beginWordPick(state: EditorStore, point: ImagePoint, measure: MeasureText, slop: number): WordPick | null {
   const words = shownWords(state);
   if (words.length === 0) return null;
   const onWord = hitTestToken(words, point.x, point.y) !== null;
-  if (!onWord && hitTestLayers(state.layers, point, measure, slop) !== null) return null;
+  if (!onWord && (picksToRedact(state) || hitTestLayers(state.layers, point, measure, slop) !== null)) return null;
   return { loadCounter: state.loadCounter, start: point, current: point };
 }
 
@@ -53,9 +59,21 @@ export function pickedText(words: readonly OcrToken[], pick: WordPick): string |
   return joinTokenTexts(tokensInRect(words, pickRect(pick)));
 }
 
-/** Copies what the pick selected, unless the image has changed since the press. */
+/** The words a finished pick selected: the clicked word, or those in the dragged rectangle. */
+export function pickedWords(words: readonly OcrToken[], pick: WordPick): OcrToken[] {
+  if (!isClick(pick)) return tokensInRect(words, pickRect(pick));
+  const hit = hitTestToken(words, pick.start.x, pick.start.y);
+  return hit === null ? [] : [hit];
+}
+
+/** Copies, or with a redaction style redacts, what the pick selected, unless the image has changed since the press. */
 export function finishWordPick(state: EditorStore, pick: WordPick): void {
   if (state.loadCounter !== pick.loadCounter) return;
+  if (picksToRedact(state)) {
+    const words = pickedWords(shownWords(state), pick);
+    if (words.length > 0) state.redactOcrTokens(words);
+    return;
+  }
   const text = pickedText(shownWords(state), pick);
   if (text !== null) void state.copyOcrSelection(text);
 }

@@ -12,8 +12,9 @@ let scans: RedactionMode[];
 
 async function renderToolbar(): Promise<void> {
   scans = [];
-  kit = createTestKit({ hooks: { startRedactionScan: (mode) => void scans.push(mode) } });
+  kit = createTestKit();
   await kit.store.getState().loadImageDataUrl(fakeImage(1000, 500));
+  kit.store.setState({ scanImageForSensitiveData: async (mode) => void scans.push(mode ?? kit.store.getState().redactionMode) });
   container = renderInto(<FloatingToolbar store={kit.store} />);
 }
 
