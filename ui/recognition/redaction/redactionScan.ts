@@ -35,7 +35,7 @@ export interface ImageRedaction {
 
 const AI_CANCELLED = "AI request cancelled";
 
-const isAborted = (signal: AbortSignal | undefined): boolean => isAborted(signal);
+const isAborted = (signal: AbortSignal | undefined): boolean => signal?.aborted === true;
 
 function switchesOf(settings: AppSettings | null): DetectionSwitches | undefined {
   if (settings === null) return undefined;
