@@ -1,7 +1,7 @@
 import type { CaptureEnvironment } from "../../capture/captureEnvironment";
 import type { CaptureStartOptions, CaptureStartResult } from "../../capture/captureStart";
 import type { Result } from "../../services/result";
-import type { AppSettings, CaptureImageSource, RedactionMode, SettingsPatch } from "../../settings/settingsModel";
+import type { AppSettings, CaptureImageSource, SettingsPatch } from "../../settings/settingsModel";
 import type { SettingsService } from "../../settings/settingsService";
 import type { DocumentSnapshot } from "../model/documentSnapshot";
 import type { KeyValueStorage } from "../model/keyValueStorage";
