@@ -79,6 +79,7 @@ step "output: copy and history save against a file write" vite_node bench/output
 step "canvas export and pen frames" vite_node bench/canvas-export.ts
 step "text recognition: web view against native tesseract" vite_node bench/ocr-vs-tesseract.ts
 step "QR scan after a 4K load" vite_node bench/qr-after-load.ts
+step "sensitive-data detection over OCR words" vite_node bench/detection-tokens.ts
 step "editor store commits" npx --no-install vitest bench --run --config bench/vitest.bench.config.ts
 step "editor store history memory" vite_node bench/editor-store-memory.ts
 step "start-up and memory: app against a bare web view" startup_and_memory

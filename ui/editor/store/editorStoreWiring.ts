@@ -12,6 +12,8 @@ import { afterImageShown, canvasShowsImage } from "../../output/imageShown";
 import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
 import { createPageHistoryStore, createPageOutput, pageClipboard, pageHistoryFiles } from "../../output/pageOutput";
 import { pageOcrService } from "../../recognition/ocr/pageOcr";
+import { pageAiClient, runAiStep, shouldRunAi } from "../../recognition/ai";
+import type { AiRedactionStep } from "../../recognition/redaction/aiStep";
 import { pageQrDetector } from "../../recognition/qr/qrDetector";
 import { openExternalUrl } from "../../recognition/search/externalUrl";
 import { pageUrlOpener } from "../../recognition/search/pageUrlOpener";
@@ -27,6 +29,12 @@ import { autoRedactionFollower } from "./redactionFollower";
 import { createEditorStore } from "./editorStore";
 import type { EditorStoreApi } from "./editorStoreTypes";
 import type { EditorStoreDeps } from "./ports";
+
+/** The scan's AI step over the page's AI client: requests leave through the core's HTTP client. */
+function pageAiRedactionStep(): AiRedactionStep {
+  const client = pageAiClient();
+  return { shouldRunAi, run: (text, settings, existing, signal) => runAiStep(text, settings, existing, client, signal) };
+}
 
 export function createPageEditorDeps(): EditorStoreDeps {
   const storage = resolveBrowserStorage();
@@ -68,6 +76,7 @@ export function createPageEditorDeps(): EditorStoreDeps {
     },
     autostart: autostartService,
     ocr: pageOcrService,
+    aiRedaction: pageAiRedactionStep(),
     qr: pageQrDetector,
     openUrl: (url) => openExternalUrl(url, pageUrlOpener),
     copyText: (text) => pageClipboard.copyText(text),
