@@ -1,9 +1,7 @@
 #include "capture/capture_errors.h"
 
 #include "commands/platform.h"
-
-#include <algorithm>
-#include <cctype>
+#include "util/text.h"
 
 namespace quillframe {
 
@@ -12,9 +10,7 @@ std::string map_capture_error(const std::string& text) {
         return text;
     }
     if (!is_wayland_session()) return text;
-    std::string lowered = text;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lowered = ascii_lower(text);
     for (const char* marker : {"screenshot failed", "canceled", "cancelled"}) {
         if (lowered.find(marker) != std::string::npos) return kWaylandScreenshotDenied;
     }

@@ -5,24 +5,17 @@
 #include "storage/app_paths.h"
 #include "util/env.h"
 #include "util/json.h"
+#include "util/text.h"
 
 #include <glib.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 
 namespace quillframe {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool contains(const std::string& text, const char* needle) {
     return text.find(needle) != std::string::npos;
@@ -40,8 +33,8 @@ std::filesystem::path windows_override_backup_path() {
 }  // namespace
 
 std::string current_desktop() {
-    if (auto desktop = env_utf8("XDG_CURRENT_DESKTOP")) return lower(*desktop);
-    if (auto session = env_utf8("DESKTOP_SESSION")) return lower(*session);
+    if (auto desktop = env_utf8("XDG_CURRENT_DESKTOP")) return ascii_lower(*desktop);
+    if (auto session = env_utf8("DESKTOP_SESSION")) return ascii_lower(*session);
     return "unknown";
 }
 
@@ -49,13 +42,13 @@ bool is_gnome_desktop() {
     if (contains(current_desktop(), "gnome")) return true;
     if (env_present("GNOME_SETUP_DISPLAY") || env_present("GNOME_DESKTOP_SESSION_ID")) return true;
     auto session = env_utf8("XDG_SESSION_DESKTOP");
-    return session.has_value() && contains(lower(*session), "gnome");
+    return session.has_value() && contains(ascii_lower(*session), "gnome");
 }
 
 bool is_wayland_session() {
     if (env_non_empty("WAYLAND_DISPLAY")) return true;
     auto type = env_utf8("XDG_SESSION_TYPE");
-    return type.has_value() && lower(*type) == "wayland";
+    return type.has_value() && ascii_lower(*type) == "wayland";
 }
 
 CaptureEnvironment get_capture_environment() {

@@ -1,5 +1,7 @@
 #include "desktop/accelerator.h"
 
+#include "util/text.h"
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -12,12 +14,6 @@
 namespace quillframe {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 constexpr std::array<std::pair<std::string_view, unsigned>, 11> kModifiers{{
     {"commandorcontrol", ControlMask},
@@ -75,12 +71,6 @@ std::vector<std::string_view> split_parts(std::string_view text) {
     }
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
-
 bool is_function_key(const std::string& name, KeySym& keysym) {
     if (name.size() < 2 || name.size() > 3 || name[0] != 'f') return false;
     if (!std::all_of(name.begin() + 1, name.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
@@ -91,7 +81,7 @@ bool is_function_key(const std::string& name, KeySym& keysym) {
 }
 
 KeySym key_from_name(std::string_view part) {
-    const std::string name = lower(part);
+    const std::string name = ascii_lower(part);
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return static_cast<KeySym>(name[0]);
     for (const auto& [known, keysym] : kNamedKeys) {
         if (name == known) return keysym;
@@ -108,7 +98,7 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     const std::vector<std::string_view> parts = split_parts(trim(text));
     Accelerator accelerator;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string name = lower(trim(parts[i]));
+        const std::string name = ascii_lower(trim(parts[i]));
         const auto* found =
             std::find_if(kModifiers.begin(), kModifiers.end(), [&](const auto& entry) { return entry.first == name; });
         if (found == kModifiers.end()) {

@@ -45,7 +45,7 @@ bool key_is_false(GKeyFile* file, const char* key) {
     GError* error = nullptr;
     const gboolean value = g_key_file_get_boolean(file, G_KEY_FILE_DESKTOP_GROUP, key, &error);
     if (error != nullptr) {
-        g_error_free(error);
+        g_clear_error(&error);
         return false;
     }
     return value == FALSE;
@@ -55,7 +55,7 @@ bool key_is_true(GKeyFile* file, const char* key) {
     GError* error = nullptr;
     const gboolean value = g_key_file_get_boolean(file, G_KEY_FILE_DESKTOP_GROUP, key, &error);
     if (error != nullptr) {
-        g_error_free(error);
+        g_clear_error(&error);
         return false;
     }
     return value == TRUE;

@@ -73,7 +73,7 @@ void DesktopColorScheme::on_bus(GObject*, GAsyncResult* result, gpointer self) {
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_finish(result, &error);
     if (bus == nullptr && cancelled(error)) {
-        g_error_free(error);
+        g_clear_error(&error);
         return;
     }
     auto* follower = static_cast<DesktopColorScheme*>(self);
@@ -112,7 +112,7 @@ void DesktopColorScheme::on_read_one(GObject* source, GAsyncResult* result, gpoi
     if (reply != nullptr) {
         follower->accept_reply(reply);
     } else if (fallback_after_read_one_error(error) == ReadOneFallback::OlderRead) {
-        g_error_free(error);
+        g_clear_error(&error);
         follower->read("Read", &DesktopColorScheme::on_read);
     } else {
         const bool expected = no_portal(error);

@@ -1,6 +1,6 @@
 #include "desktop/gnome_accel.h"
 
-#include "desktop/gsettings_tool.h"
+#include "util/text.h"
 
 namespace quillframe {
 
@@ -17,7 +17,7 @@ bool allowed_in_accel(char c) {
 }  // namespace
 
 Result<std::string> validate_gnome_accel(std::string_view binding) {
-    std::string trimmed = trim_text(binding);
+    std::string trimmed(trim(binding));
     if (trimmed.empty()) return fail("custom binding is empty");
     if (trimmed.size() > kMaxBindingLength) return fail("custom binding is too long");
     for (char c : trimmed) {
@@ -27,7 +27,7 @@ Result<std::string> validate_gnome_accel(std::string_view binding) {
 }
 
 std::string binding_or_default(std::string_view binding) {
-    std::string trimmed = trim_text(binding);
+    std::string trimmed(trim(binding));
     return trimmed.empty() ? std::string(kDefaultGnomeCaptureBinding) : trimmed;
 }
 

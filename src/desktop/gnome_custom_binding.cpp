@@ -3,6 +3,7 @@
 #include "desktop/gsettings_array.h"
 #include "desktop/gsettings_tool.h"
 #include "util/gobject_ptr.h"
+#include "util/text.h"
 
 #include <glib.h>
 
@@ -81,7 +82,7 @@ Status clear_custom_binding_entry(GSettingsTool& gsettings, std::string_view pat
 Status verify_custom_binding(GSettingsTool& gsettings, std::string_view path, std::string_view expected) {
     auto stored = gsettings.get(schema_at(path), "binding");
     const std::string actual =
-        stored.ok() ? strip_quote_pair(strip_quote_pair(trim_text(stored.value()), '\''), '"') : std::string();
+        stored.ok() ? strip_quote_pair(strip_quote_pair(std::string(trim(stored.value())), '\''), '"') : std::string();
     if (actual != expected) {
         return fail("Quillframe custom binding missing (expected " + std::string(expected) + ", got " + actual + ")");
     }

@@ -1,6 +1,6 @@
 #include "desktop/gsettings_array.h"
 
-#include "desktop/gsettings_tool.h"
+#include "util/text.h"
 
 namespace quillframe {
 
@@ -17,7 +17,7 @@ std::string without_enclosing_quotes(std::string item) {
 }  // namespace
 
 std::vector<std::string> parse_gsettings_string_array(std::string_view text) {
-    std::string body = trim_text(text);
+    std::string body(trim(text));
     if (body.empty() || body == "[]" || body == kEmptyGSettingsArray) return {};
     if (body.size() >= 2 && body.front() == '[' && body.back() == ']') body = body.substr(1, body.size() - 2);
     std::vector<std::string> items;
@@ -25,7 +25,7 @@ std::vector<std::string> parse_gsettings_string_array(std::string_view text) {
     for (;;) {
         const std::size_t comma = body.find(',', start);
         const std::string_view piece = std::string_view(body).substr(start, comma - start);
-        std::string item = without_enclosing_quotes(trim_text(piece));
+        std::string item = without_enclosing_quotes(std::string(trim(piece)));
         if (!item.empty()) items.push_back(std::move(item));
         if (comma == std::string::npos) break;
         start = comma + 1;

@@ -1,28 +1,23 @@
 #include "desktop/gsettings_tool.h"
 
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
+#include "util/text.h"
 
 #include <glib.h>
 #include <sys/wait.h>
 
 namespace quillframe {
 
-std::string trim_text(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 Result<std::string> GSettingsTool::get(std::string_view schema, std::string_view key) {
     auto ran = run({"get", std::string(schema), std::string(key)});
     if (!ran.ok()) return fail(ran.error());
     if (ran.value().exit_status != 0) {
-        std::string reason = trim_text(ran.value().err);
+        std::string reason(trim(ran.value().err));
         if (reason.empty()) reason = "gsettings get " + std::string(schema) + " " + std::string(key) + " failed";
         return fail(reason);
     }
-    return trim_text(ran.value().out);
+    return std::string(trim(ran.value().out));
 }
 
 Status GSettingsTool::set(std::string_view schema, std::string_view key, std::string_view value) {
@@ -52,9 +47,7 @@ Result<ToolRun> GSettingsProcess::run(const std::vector<std::string>& args) {
     GCharPtr owned_out(out);
     GCharPtr owned_err(err);
     if (!started) {
-        std::string text = error != nullptr ? error->message : "gsettings could not be started";
-        if (error != nullptr) g_error_free(error);
-        return fail(text);
+        return fail(take_error_message(error, "gsettings could not be started"));
     }
     ToolRun result;
     result.out = out != nullptr ? out : "";

@@ -41,7 +41,4 @@ public:
 /// The process-wide tool the commands and the start-up and exit steps use.
 GSettingsTool& system_gsettings();
 
-/// `text` without leading and trailing white space.
-std::string trim_text(std::string_view text);
-
 }  // namespace quillframe

@@ -1,6 +1,8 @@
 #include "desktop/portal_global_shortcuts.h"
 
 #include "app_flags.h"
+#include "util/glib_error.h"
+#include "util/thread_main_context.h"
 
 #include <gio/gio.h>
 
@@ -25,31 +27,9 @@ constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr gint kVersionReadTimeoutMs = 5000;
 constexpr guint32 kResponseCancelled = 1;
 
-std::string take_error(GError* error) {
-    std::string text = error != nullptr ? error->message : "unknown D-Bus error";
-    if (error != nullptr) g_error_free(error);
-    return text;
-}
-
 std::string fresh_token() {
     return "quillframe" + std::to_string(g_random_int());
 }
-
-/// Owns a main context and makes it this thread's default while alive.
-class ThreadContext {
-public:
-    ThreadContext() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
-    ThreadContext(const ThreadContext&) = delete;
-    ThreadContext& operator=(const ThreadContext&) = delete;
-    ~ThreadContext() {
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
-    }
-    [[nodiscard]] GMainContext* get() const { return context_; }
-
-private:
-    GMainContext* context_;
-};
 
 /// The end of the listener thread, which start and stop wait for.
 struct ListenerState {
@@ -140,7 +120,7 @@ void portal_request(GDBusConnection* connection, GMainContext* context, const ch
     if (reply == nullptr) {
         const bool timed_out = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
         outcome.kind = timed_out ? RequestOutcome::Kind::TimedOut : RequestOutcome::Kind::CallFailed;
-        outcome.error = take_error(error);
+        outcome.error = take_error_message(error, "unknown D-Bus error");
         g_dbus_connection_signal_unsubscribe(connection, subscription);
         return;
     }
@@ -181,14 +161,16 @@ std::string response_reason(guint32 response) {
 Result<GDBusConnection*> open_portal_connection() {
     GError* error = nullptr;
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (address == nullptr) return fail("GlobalShortcuts portal unavailable: " + take_error(error));
+    if (address == nullptr)
+        return fail("GlobalShortcuts portal unavailable: " + take_error_message(error, "unknown D-Bus error"));
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
         address,
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
     g_free(address);
-    if (connection == nullptr) return fail("GlobalShortcuts portal unavailable: " + take_error(error));
+    if (connection == nullptr)
+        return fail("GlobalShortcuts portal unavailable: " + take_error_message(error, "unknown D-Bus error"));
     g_dbus_connection_set_exit_on_close(connection, FALSE);
     GVariant* version =
         g_dbus_connection_call_sync(connection, kPortalBusName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
@@ -196,7 +178,7 @@ Result<GDBusConnection*> open_portal_connection() {
                                     G_DBUS_CALL_FLAGS_NO_AUTO_START, kVersionReadTimeoutMs, nullptr, &error);
     if (version == nullptr) {
         g_object_unref(connection);
-        return fail("GlobalShortcuts portal unavailable: " + take_error(error));
+        return fail("GlobalShortcuts portal unavailable: " + take_error_message(error, "unknown D-Bus error"));
     }
     g_variant_unref(version);
     return connection;
@@ -289,7 +271,7 @@ gboolean recheck(gpointer) {
 /// `bound`, then listen until stopped and close the session.
 void run_session(const std::shared_ptr<ListenerState>& state, PortalActivation on_activated,
                  PortalShortcutLimits limits, std::promise<Status>& bound) {
-    ThreadContext context;
+    ThreadMainContext context;
     auto opened = open_portal_connection();
     if (!opened.ok()) {
         bound.set_value(fail(opened.error()));

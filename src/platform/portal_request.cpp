@@ -4,11 +4,12 @@
 #include "platform/portal_file.h"
 #include "util/glib_error.h"
 #include "util/gobject_ptr.h"
+#include "util/text.h"
+#include "util/thread_main_context.h"
 
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -21,28 +22,6 @@ constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenshotInterface = "org.freedesktop.portal.Screenshot";
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr guint32 kResponseCancelled = 1;
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-/// Owns a main context and makes it this thread's default while alive.
-class ThreadContext {
-public:
-    ThreadContext() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
-    ThreadContext(const ThreadContext&) = delete;
-    ThreadContext& operator=(const ThreadContext&) = delete;
-    ~ThreadContext() {
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
-    }
-    [[nodiscard]] GMainContext* get() const { return context_; }
-
-private:
-    GMainContext* context_;
-};
 
 /// One Screenshot request from connection to Response, driven on the calling thread's own
 /// context so the GTK main loop is never involved or blocked.
@@ -94,8 +73,8 @@ private:
         if (!self->connection_) {
             if (!self->outcome_.has_value())
                 self->settle_error(take_error_message(error, "unknown D-Bus error"));
-            else if (error != nullptr)
-                g_error_free(error);
+            else
+                g_clear_error(&error);
             return;
         }
         if (self->outcome_.has_value()) return;
@@ -143,7 +122,7 @@ private:
             if (!self->outcome_.has_value())
                 self->settle_error(take_error_message(error, "unknown D-Bus error"));
             else
-                g_error_free(error);
+                g_clear_error(&error);
             return;
         }
         const gchar* handle = nullptr;
@@ -212,7 +191,7 @@ private:
 
     bool interactive_;
     std::chrono::milliseconds limit_;
-    ThreadContext context_;
+    ThreadMainContext context_;
     GObjectPtr<GCancellable> cancellable_;
     GObjectPtr<GDBusConnection> connection_;
     guint subscription_ = 0;
@@ -225,7 +204,7 @@ private:
 }  // namespace
 
 std::string map_portal_error(const std::string& error_text) {
-    const std::string text = lowered(error_text);
+    const std::string text = ascii_lower(error_text);
     for (const char* marker : {"cancel", "denied", "rejected", "permission"}) {
         if (text.find(marker) != std::string::npos) return kWaylandScreenshotDenied;
     }

@@ -4,6 +4,7 @@
 #include "shell/dialog_options.h"
 #include "shell/windows.h"
 #include "storage/user_dirs.h"
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <gtk/gtk.h>
@@ -64,11 +65,7 @@ void apply_default_path(GtkFileChooser* chooser, ChooserKind kind, const std::st
 Result<std::string> utf8_path(const char* filename) {
     GError* error = nullptr;
     gchar* text = g_filename_to_utf8(filename, -1, nullptr, nullptr, &error);
-    if (text == nullptr) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail("The chosen path cannot be represented as text: " + message);
-    }
+    if (text == nullptr) return fail("The chosen path cannot be represented as text: " + take_error_message(error));
     GCharPtr owned(text);
     return std::string(owned.get());
 }

@@ -2,6 +2,7 @@
 
 #include "shell/asset_server.h"
 #include "shell/command_table.h"
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <gio/gio.h>
@@ -25,8 +26,7 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
 void on_launched(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-        std::fprintf(stderr, "quillframe: could not open a link: %s\n", error->message);
-        g_error_free(error);
+        std::fprintf(stderr, "quillframe: could not open a link: %s\n", take_error_message(error).c_str());
     }
 }
 

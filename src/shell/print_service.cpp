@@ -6,6 +6,7 @@
 #include "shell/print_outcome.h"
 #include "shell/windows.h"
 #include "util/base64.h"
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -34,9 +35,7 @@ struct PrintJob {
 
 std::optional<std::string> take_error(GError* error) {
     if (error == nullptr) return std::nullopt;
-    std::string message = error->message;
-    g_error_free(error);
-    return message;
+    return take_error_message(error);
 }
 
 Result<GObjectPtr<GdkPixbuf>> decode_image(const std::string& png_base64) {

@@ -2,6 +2,7 @@
 
 #include "shell/command_table.h"
 #include "shell/secret_fields.h"
+#include "util/glib_error.h"
 
 #include <libsecret/secret.h>
 
@@ -41,9 +42,7 @@ Attributes entry_attributes(const std::string& field) {
 
 /// The error of a failed call. Only the store's own message goes in: never the value.
 Error secret_failure(GError* error) {
-    std::string reason = error != nullptr ? error->message : "the secret store did not answer";
-    if (error != nullptr) g_error_free(error);
-    return fail(secret_service_error(reason));
+    return fail(secret_service_error(take_error_message(error, "the secret store did not answer")));
 }
 
 Result<std::string> requested_field(const CommandCall& call) {

@@ -1,4 +1,5 @@
 #include "shell/status_notifier_item.h"
+#include "util/glib_error.h"
 
 #include <cstdio>
 
@@ -59,11 +60,12 @@ void on_registered(GObject* source, GAsyncResult* result, gpointer /*unused*/) {
         g_variant_unref(reply);
         return;
     }
-    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const std::string message = take_error_message(error);
+    if (!cancelled) {
         std::fprintf(stderr, "quillframe: the tray icon could not register with the status notifier watcher: %s\n",
-                     error->message);
+                     message.c_str());
     }
-    g_error_free(error);
 }
 
 }  // namespace
@@ -87,9 +89,7 @@ Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::export_item(GDBu
     item->registration_ = g_dbus_connection_register_object(bus, item->path_.c_str(), item_interface_info(), &vtable,
                                                             item.get(), nullptr, &error);
     if (item->registration_ == 0) {
-        std::string message = "Could not export the tray icon at " + item->path_ + ": " + error->message;
-        g_error_free(error);
-        return fail(message);
+        return fail("Could not export the tray icon at " + item->path_ + ": " + take_error_message(error));
     }
     item->watcher_watch_ =
         g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,

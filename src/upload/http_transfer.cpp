@@ -1,11 +1,11 @@
 #include "upload/http_transfer.h"
 
 #include "upload/http_allow_list.h"
+#include "util/text.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -30,19 +30,6 @@ using HeaderList = std::unique_ptr<curl_slist, ListFree>;
 void init_curl_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 /// What the callbacks fill while one response arrives.
@@ -76,7 +63,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return bytes;
-    exchange->headers.emplace_back(lower(std::string(line.substr(0, colon))), trim(line.substr(colon + 1)));
+    exchange->headers.emplace_back(ascii_lower(line.substr(0, colon)), trim(line.substr(colon + 1)));
     return bytes;
 }
 
@@ -87,7 +74,7 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 bool names_header(const HttpHeaders& headers, std::string_view name) {
     return std::any_of(headers.begin(), headers.end(),
-                       [name](const auto& header) { return lower(header.first) == name; });
+                       [name](const auto& header) { return ascii_lower(header.first) == name; });
 }
 
 HeaderList header_list(const HttpHeaders& headers, const HttpOptions& options) {

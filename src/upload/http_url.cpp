@@ -1,9 +1,9 @@
 #include "upload/http_url.h"
 
+#include "util/text.h"
+
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace quillframe {
@@ -23,12 +23,6 @@ struct CurlText {
     ~CurlText() { curl_free(text); }
 };
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 /// One part of a parsed handle; an absent part is empty.
 std::string part(CURLU* handle, CURLUPart which) {
     CurlText value;
@@ -38,11 +32,11 @@ std::string part(CURLU* handle, CURLUPart which) {
 
 Result<HttpUrl> read_handle(CURLU* handle, std::string_view original) {
     HttpUrl url;
-    url.scheme = lower(part(handle, CURLUPART_SCHEME));
+    url.scheme = ascii_lower(part(handle, CURLUPART_SCHEME));
     if (url.scheme != "http" && url.scheme != "https") {
         return fail("Only http and https addresses can be fetched: " + std::string(original));
     }
-    url.host = lower(part(handle, CURLUPART_HOST));
+    url.host = ascii_lower(part(handle, CURLUPART_HOST));
     if (url.host.empty()) return fail("The address has no host: " + std::string(original));
     const std::string port = part(handle, CURLUPART_PORT);
     if (!port.empty()) url.port = std::stoi(port);
