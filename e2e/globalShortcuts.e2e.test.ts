@@ -242,6 +242,40 @@ describe("capture shortcuts on X11", () => {
   });
 });
 
+describe("a capture shortcut another program holds when the app starts", () => {
+  let app: AppUnderTest | undefined;
+
+  afterAll(async () => {
+    await stopApp(app);
+  });
+
+  it("is reported as unavailable in the settings, and Print Screen still opens one overlay", async () => {
+    const other = await holdGrab("ctrl+shift+4");
+    try {
+      app = await launchApp(desktop, { name: "taken-at-start" });
+      const { driver } = app;
+      await waitForMainView(driver);
+      const main = await driver.getWindowHandle();
+      await waitForRegistered(app, "PrintScreen");
+      expect(await registered(app, "CommandOrControl+Shift+4")).toBe(false);
+
+      await openSettingsFromCaptureBar(driver);
+      const warning = await waitFor(
+        async () => ((await driver.executeScript("return document.querySelector('.settingsModal .settingsHintWarning')?.textContent ?? null")) as string | null) ?? undefined,
+        "the unavailable warning",
+      );
+      expect(warning).toBe("Keyboard shortcut is not available. Use the Capture button instead.");
+      await closeSettingsWithEscape(driver);
+
+      await awaitStandbyOverlay(app, main);
+      await xdotool("key", "Print");
+      await expectOneOverlay(app, main);
+    } finally {
+      await other.release();
+    }
+  });
+});
+
 describe("the clipboard watcher", () => {
   let app: AppUnderTest;
 
