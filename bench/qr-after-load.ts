@@ -3,6 +3,9 @@
 // (the difference is the scan's own cost on the page's thread). Beside it, the same backdrop
 // without a code, to the painted image. The app has no switch to turn the scan off, so there is
 // no run without a scan: the figure that matters is that the paint comes before the scan.
+// The page thread's responsiveness is the longest lateness of a 10 ms timer from the drop to the
+// end (the scan's result, or the painted image without a code): a scan on the page thread shows
+// as a stall that the drop without a code does not have.
 // Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/qr-after-load.ts
 import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
@@ -31,6 +34,8 @@ await run("convert", [...backdrop, withoutCode]);
 interface DropTimes {
   readonly paintedMs: number;
   readonly scannedMs: number | null;
+  /** The longest lateness of a 10 ms timer from the drop to the end of the measure. */
+  readonly stallMs: number;
 }
 
 const desktop = await startDesktop();
@@ -51,6 +56,13 @@ try {
          const started = performance.now();
          for (const type of ['dragenter', 'dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
          let paintedMs = null;
+         let stallMs = 0;
+         let lastTick = null;
+         const ticker = setInterval(() => {
+           const now = performance.now();
+           if (lastTick !== null) stallMs = Math.max(stallMs, now - lastTick - 10);
+           lastTick = now;
+         }, 10);
          const poll = () => {
            const image = document.querySelector('.qf-canvas-image');
            if (paintedMs === null && image && image.getAttribute('src') !== previous && image.complete && image.naturalWidth > 0) {
@@ -58,7 +70,8 @@ try {
              return;
            }
            if (paintedMs !== null && (!expectCode || status().startsWith('Found 1 QR'))) {
-             done({ paintedMs, scannedMs: expectCode ? performance.now() - started : null });
+             clearInterval(ticker);
+             done({ paintedMs, scannedMs: expectCode ? performance.now() - started : null, stallMs });
              return;
            }
            setTimeout(poll, 4);
@@ -70,15 +83,22 @@ try {
     const painted: number[] = [];
     const paintedPlain: number[] = [];
     const scanned: number[] = [];
+    const stalls: number[] = [];
+    const stallsPlain: number[] = [];
     for (let round = 0; round < ROUNDS; round += 1) {
       const times = await drop(withCode, true);
       painted.push(times.paintedMs);
       if (times.scannedMs !== null) scanned.push(times.scannedMs);
-      paintedPlain.push((await drop(withoutCode, false)).paintedMs);
+      stalls.push(times.stallMs);
+      const plain = await drop(withoutCode, false);
+      paintedPlain.push(plain.paintedMs);
+      stallsPlain.push(plain.stallMs);
     }
     console.log(`4K drop with a QR code, to the painted image: ${describeMs(painted)}`);
     console.log(`4K drop without a code, to the painted image:  ${describeMs(paintedPlain)}`);
     console.log(`4K drop with a QR code, to the scan's result:  ${describeMs(scanned)}`);
+    console.log(`page thread, longest stall, drop with a code:   ${describeMs(stalls)}`);
+    console.log(`page thread, longest stall, drop without code: ${describeMs(stallsPlain)}`);
   } finally {
     await app.stop();
   }

@@ -219,6 +219,8 @@ export interface OcrActions {
 /** QR codes in the open image: the scan every load starts, and opening or copying a found code. */
 export interface QrActions {
   scanQrCodes(): Promise<void>;
+  /** Ends a running scan at once; its result is never applied. */
+  cancelQrScan(): void;
   /** Opens an http(s) code in the browser; copies any other text. */
   openQrHit(id: string): Promise<void>;
 }

@@ -14,7 +14,7 @@ import { createPageHistoryStore, createPageOutput, pageClipboard, pageHistoryFil
 import { pageOcrService } from "../../recognition/ocr/pageOcr";
 import { pageAiClient, runAiStep, shouldRunAi } from "../../recognition/ai";
 import type { AiRedactionStep } from "../../recognition/redaction/aiStep";
-import { pageQrDetector } from "../../recognition/qr/qrDetector";
+import { pageQrDetector } from "../../recognition/qr/pageQrDetector";
 import { openExternalUrl } from "../../recognition/search/externalUrl";
 import { pageUrlOpener } from "../../recognition/search/pageUrlOpener";
 import { recordBreadcrumb } from "../../services/breadcrumbs";
@@ -81,10 +81,12 @@ export function createPageEditorDeps(): EditorStoreDeps {
     openUrl: (url) => openExternalUrl(url, pageUrlOpener),
     copyText: (text) => pageClipboard.copyText(text),
     breadcrumb: (event, detail) => recordBreadcrumb(event, detail),
-    // Follow-ups of a load start in this order: history entry, QR scan, automatic redaction,
-    // clipboard copy. Each starts once the image is painted.
+    // A load first ends the QR scan of the image before it. Its follow-ups then start in this
+    // order: history entry, QR scan, automatic redaction, clipboard copy. Each starts once the
+    // image is painted.
     hooks: {
       afterImageLoad: [
+        (_load, store) => store.getState().cancelQrScan(),
         afterImageShown(createHistoryFollower(pageHistoryFiles, history), canvasShowsImage),
         afterImageShown((_load, store) => store.getState().scanQrCodes(), canvasShowsImage),
         afterImageShown(autoRedactionFollower, canvasShowsImage),

@@ -117,7 +117,8 @@ export interface OcrPort {
 
 /** Finds QR codes in an image. */
 export interface QrPort {
-  detectQrCodes(image: string | null): Promise<Result<QrHit[]>>;
+  /** A fired signal ends the detection at once. */
+  detectQrCodes(image: string | null, signal?: AbortSignal): Promise<Result<QrHit[]>>;
 }
 
 /** Everything the editor store needs from outside itself; the real modules are wired in one place. */

@@ -8,10 +8,12 @@ const hit = (data: string): QrHit => ({ id: "qr-0", data, bounds: BOUNDS });
 
 /** A QR port whose scans wait until the test settles them. */
 function controlledQr() {
-  const scans: { image: string | null; settle: (result: Result<QrHit[]>) => void }[] = [];
+  const scans: { image: string | null; signal: AbortSignal | undefined; settle: (result: Result<QrHit[]>) => void }[] = [];
   return {
     scans,
-    port: { detectQrCodes: (image: string | null) => new Promise<Result<QrHit[]>>((settle) => scans.push({ image, settle })) },
+    port: {
+      detectQrCodes: (image: string | null, signal?: AbortSignal) => new Promise<Result<QrHit[]>>((settle) => scans.push({ image, signal, settle })),
+    },
   };
 }
 
@@ -59,6 +61,24 @@ describe("scanQrCodes", () => {
     qr.scans[1]?.settle(ok([hit("new")]));
     await second;
     expect(kit.store.getState().qrHits).toEqual([hit("new")]);
+  });
+
+  it("ends the running scan when a new one starts or when it is cancelled", async () => {
+    const qr = controlledQr();
+    const kit = createTestKit({ qr: qr.port });
+    await kit.store.getState().loadImageDataUrl(fakeImage(100, 100));
+    const first = kit.store.getState().scanQrCodes();
+    const second = kit.store.getState().scanQrCodes();
+    expect([qr.scans[0]?.signal?.aborted, qr.scans[1]?.signal?.aborted]).toEqual([true, false]);
+    qr.scans[0]?.settle(fail("QR scan cancelled"));
+    await first;
+    expect(kit.store.getState().qrScanning).toBe(true);
+    kit.store.getState().cancelQrScan();
+    expect(qr.scans[1]?.signal?.aborted).toBe(true);
+    expect(kit.store.getState().qrScanning).toBe(false);
+    qr.scans[1]?.settle(ok([hit("late")]));
+    await second;
+    expect(kit.store.getState()).toMatchObject({ qrHits: [], qrScanning: false });
   });
 
   it("fails silently", async () => {

@@ -4,22 +4,33 @@ import type { StoreContext } from "./storeContext";
 
 /**
  * QR codes in the open image. Every scan takes a number; a scan whose number has moved on, or
- * whose image is no longer shown, is dropped without a word. Detection failures stay silent.
+ * whose image is no longer shown, is dropped without a word. A new scan, or `cancelQrScan`, ends
+ * the running one at once. Detection failures stay silent.
  */
 export function createQrActions(ctx: StoreContext): QrActions {
   let latestScan = 0;
+  let running: AbortController | null = null;
+
+  const cancelRunning = () => {
+    running?.abort();
+    running = null;
+  };
 
   return {
     async scanQrCodes() {
+      cancelRunning();
       const image = ctx.get().imageDataUrl;
       if (image === null || ctx.deps.qr === undefined) return ctx.set({ qrHits: [], qrScanning: false });
       latestScan += 1;
       const scan = latestScan;
       const loadCounter = ctx.get().loadCounter;
+      const controller = new AbortController();
+      running = controller;
       ctx.set({ qrScanning: true, qrHits: [] });
-      const detected = await ctx.deps.qr.detectQrCodes(image);
+      const detected = await ctx.deps.qr.detectQrCodes(image, controller.signal);
+      if (running === controller) running = null;
       const state = ctx.get();
-      if (scan !== latestScan || state.loadCounter !== loadCounter || state.imageDataUrl !== image) return;
+      if (controller.signal.aborted || scan !== latestScan || state.loadCounter !== loadCounter || state.imageDataUrl !== image) return;
       if (!detected.ok) return ctx.set({ qrScanning: false, qrHits: [] });
       const count = detected.data.length;
       ctx.set({
@@ -27,6 +38,12 @@ export function createQrActions(ctx: StoreContext): QrActions {
         qrScanning: false,
         ...(count > 0 ? { statusMessage: { key: "status.found_count_qr_code_s_click_to_open", params: { count } } } : {}),
       });
+    },
+
+    cancelQrScan() {
+      if (running === null) return;
+      cancelRunning();
+      ctx.set({ qrScanning: false });
     },
 
     async openQrHit(id) {

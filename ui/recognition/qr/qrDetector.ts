@@ -28,36 +28,35 @@ export function decodeWithJsQr(pixels: RgbaPixels): DecodedQr | null {
   return { text: code.data, corners: [topLeftCorner, topRightCorner, bottomRightCorner, bottomLeftCorner] };
 }
 
-/** Reads an image's RGBA pixels on a canvas of its natural size. */
+/**
+ * Reads an image's RGBA pixels at its natural size. Works on the page and in a worker alike: the
+ * image is fetched, decoded to a bitmap and drawn on an offscreen canvas.
+ */
 export async function readImagePixels(image: string): Promise<Result<RgbaPixels>> {
-  let element: HTMLImageElement;
+  let bitmap: ImageBitmap;
   try {
-    element = await new Promise<HTMLImageElement>((resolve, reject) => {
-      const candidate = new Image();
-      candidate.onload = () => resolve(candidate);
-      candidate.onerror = () => reject(new Error("load"));
-      candidate.src = image;
-    });
+    const blob = await (await fetch(image)).blob();
+    bitmap = await createImageBitmap(blob, { premultiplyAlpha: "none", colorSpaceConversion: "none" });
   } catch {
     return fail("Failed to load image");
   }
   try {
-    const { naturalWidth: width, naturalHeight: height } = element;
+    const { width, height } = bitmap;
     if (width < 1 || height < 1) return fail("errors.image_has_invalid_dimensions");
-    const canvas = document.createElement("canvas");
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext("2d", { willReadFrequently: true });
+    const context = typeof OffscreenCanvas === "undefined" ? null : new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
     if (context === null) return fail("errors.canvas_unavailable");
-    context.drawImage(element, 0, 0);
+    context.drawImage(bitmap, 0, 0);
     return ok({ data: context.getImageData(0, 0, width, height).data, width, height });
   } catch (error) {
     return fail(error instanceof Error && error.message !== "" ? error.message : "Failed to read image pixels");
+  } finally {
+    bitmap.close();
   }
 }
 
 export interface QrDetector {
-  detectQrCodes(image: string | null): Promise<Result<QrHit[]>>;
+  /** A cancelled detection gives up at once with a failure. */
+  detectQrCodes(image: string | null, signal?: AbortSignal): Promise<Result<QrHit[]>>;
 }
 
 /** Finds at most one QR code in an image; a code with no text counts as none. */
@@ -73,5 +72,3 @@ export function createQrDetector(deps: QrDetectorDeps): QrDetector {
     },
   };
 }
-
-export const pageQrDetector = createQrDetector({ readPixels: readImagePixels, decode: decodeWithJsQr });
