@@ -1,7 +1,7 @@
 // QR codes in the real app: codes made by qrencode are opened in the editor, found by the scan
 // every load starts, outlined on the canvas, and a click opens an http(s) link through the
 // desktop's default browser (a stand-in that records the address) or copies anything else.
-import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { launchApp, makeUserDirs, waitFor, type AppUnderTest } from "./support/app";
@@ -10,10 +10,11 @@ import { startDesktop, type Desktop } from "./support/desktop";
 import { dropFiles, shownImageUrl, statusText, waitForCanvasArea, waitForShownImage } from "./support/editorPage";
 import { renderQrFixture } from "./support/ocrFixtures";
 import { testOutput } from "./support/paths";
+import { installStandInBrowser, type StandInBrowser } from "./support/standInBrowser";
 
 let desktop: Desktop;
 let app: AppUnderTest;
-let marker: string;
+let browser: StandInBrowser;
 const fixtures = join(testOutput, "qr");
 
 async function openCode(name: string, data: string, inverted = false): Promise<void> {
@@ -32,20 +33,7 @@ beforeAll(async () => {
   desktop = await startDesktop();
   mkdirSync(fixtures, { recursive: true });
   const dirs = makeUserDirs(desktop, "qr");
-  marker = join(desktop.root, "browser-opened");
-  // A stand-in browser: the desktop's default handler for http and https, recording the address.
-  const script = join(dirs.data, "fake-browser.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s' "$1" > '${marker}'\n`);
-  chmodSync(script, 0o755);
-  mkdirSync(join(dirs.data, "applications"), { recursive: true });
-  writeFileSync(
-    join(dirs.data, "applications", "fake-browser.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-  );
-  writeFileSync(
-    join(dirs.config, "mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n",
-  );
+  browser = installStandInBrowser(dirs, join(desktop.root, "browser-opened"));
   app = await launchApp(desktop, { name: "qr", dirs });
   await waitForCanvasArea(app);
 });
@@ -60,24 +48,24 @@ describe("QR codes in the opened image", () => {
     ["a dark code on white", false],
     ["a light code on a dark background (the inverted image is tried)", true],
   ])("opens the link of %s in the browser", async (_name, inverted) => {
-    rmSync(marker, { force: true });
+    browser.forget();
     const url = `https://example.org/quillframe?inverted=${String(inverted)}`;
     await openCode(inverted ? "inverted" : "normal", url, inverted);
     const tag = await app.driver.findElement(By.css(".qf-qr-hit text")).getText();
     expect(tag).toBe("QR");
     await clickCode();
-    const opened = await waitFor(async () => (existsSync(marker) ? readFileSync(marker, "utf8") : undefined), "the browser to be asked");
+    const opened = await waitFor(async () => browser.opened() ?? undefined, "the browser to be asked");
     expect(opened).toBe(url);
     expect(await statusText(app.driver)).toBe("Opened QR link");
   });
 
   it("copies an ftp link instead of opening it", async () => {
-    rmSync(marker, { force: true });
+    browser.forget();
     const url = "ftp://files.example.org/pub/report.pdf";
     await openCode("ftp", url);
     await clickCode();
     await waitFor(async () => ((await statusText(app.driver)) === "QR content copied" ? true : undefined), "the copy");
     expect((await readClipboard(desktop.display, "UTF8_STRING")).stdout.toString("utf8")).toBe(url);
-    expect(existsSync(marker)).toBe(false);
+    expect(browser.opened()).toBeNull();
   });
 });

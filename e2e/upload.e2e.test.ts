@@ -6,13 +6,13 @@
 // uploads to a real sshd on loopback (see support/sshPeer.ts).
 import { execFile } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
-import { createServer as createHttpServer, type IncomingHttpHeaders } from "node:http";
 import { createServer as createTcpServer, type Socket } from "node:net";
 import type { AddressInfo } from "node:net";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { waitFor, type AppUnderTest } from "./support/app";
+import { CATBOX_HOST, startCatboxPeer } from "./support/catboxPeer";
 import { readClipboard } from "./support/clipboard";
 import { desktopSession } from "./support/desktopSession";
 import { statusText, waitForShownImage } from "./support/editorPage";
@@ -24,7 +24,6 @@ import { encodeRgbaPng } from "./support/pngWriter";
 const run = promisify(execFile);
 const session = desktopSession();
 
-const CATBOX_HOST = "catbox.moe";
 const UPLOADED_LINK = "https://files.catbox.moe/q7x2ab.png";
 
 const image = { width: 48, height: 30 };
@@ -40,28 +39,6 @@ function patternPixels(width: number, height: number): Uint8Array {
 
 const imagePixels = Buffer.from(patternPixels(image.width, image.height));
 const imagePng = encodeRgbaPng(image.width, image.height, imagePixels);
-
-interface ReceivedUpload {
-  path: string;
-  headers: IncomingHttpHeaders;
-  body: Buffer;
-}
-
-/** catbox's API as the host answers it: a form POST answered with the link as text. */
-async function catboxPeer() {
-  const received: ReceivedUpload[] = [];
-  const server = createHttpServer((request, response) => {
-    const chunks: Buffer[] = [];
-    request.on("data", (chunk: Buffer) => chunks.push(chunk));
-    request.on("end", () => {
-      received.push({ path: request.url ?? "", headers: request.headers, body: Buffer.concat(chunks) });
-      response.writeHead(200, { "Content-Type": "text/plain" }).end(UPLOADED_LINK);
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-  return { received, origin, close: () => new Promise<void>((resolve) => server.close(() => resolve())) };
-}
 
 /** A server that reads what it is sent and never answers; it notes when the client hangs up. */
 async function silentPeer() {
@@ -207,7 +184,7 @@ function differingPixels(decoded: { width: number; height: number; rgba: Buffer 
 
 describe("uploads from the Upload menu", () => {
   it("catbox: the form's file part is the flattened PNG, and the returned link is on the X clipboard and in the status", async () => {
-    const peer = await catboxPeer();
+    const peer = await startCatboxPeer(UPLOADED_LINK);
     try {
       const app = await launchWithImage("upload-catbox", { origin: peer.origin });
       const frame = await shownFrame(app.driver);

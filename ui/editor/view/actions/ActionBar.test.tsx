@@ -124,7 +124,7 @@ describe("ActionBar", () => {
 });
 
 describe("the image-search confirmation", () => {
-  const dialog = () => container.querySelector<HTMLElement>(".lensConfirmModal");
+  const dialog = () => document.querySelector<HTMLElement>(".lensConfirmModal");
   const dialogButton = (text: string) =>
     [...(dialog()?.querySelectorAll<HTMLButtonElement>(".lensConfirmActions button") ?? [])].find((button) => button.textContent === text) as HTMLButtonElement;
 
@@ -138,6 +138,8 @@ describe("the image-search confirmation", () => {
   it("asks before uploading; Continue starts the search rectangle", async () => {
     const { kit } = await openConfirmation(true);
     expect(dialog()?.getAttribute("aria-label")).toBe("Search with Google Lens?");
+    // On the page's body, not inside the transformed action bar that would confine its backdrop.
+    expect(dialog()?.parentElement?.parentElement).toBe(document.body);
     expect(dialog()?.textContent).toContain("uploaded temporarily to Catbox");
     expect(dialogButton("Continue").classList.contains("exportPrimary")).toBe(true);
     click(dialogButton("Continue"));
@@ -149,7 +151,7 @@ describe("the image-search confirmation", () => {
     const { kit } = await openConfirmation(false);
     expect(dialog()?.textContent).toContain("Nothing is sent.");
     expect(dialogButton("Continue").disabled).toBe(true);
-    click(container.querySelector(".lensConfirmBackdrop") as HTMLElement);
+    click(document.querySelector(".lensConfirmBackdrop") as HTMLElement);
     expect(dialog()).toBeNull();
     expect(kit.store.getState().lensSearchSession).toBeNull();
   });

@@ -1,3 +1,4 @@
+import { createPortal } from "react-dom";
 import { formatUserMessage } from "../../../i18n";
 import { IMAGE_SEARCH_NEEDS_UPLOADS } from "../../store/lensActions";
 
@@ -8,9 +9,12 @@ interface LensConfirmDialogProps {
   onClose: () => void;
 }
 
-/** Asks before the image leaves the machine for the image host and Google Lens. */
+/**
+ * Asks before the image leaves the machine for the image host and Google Lens. The dialog lives
+ * on the page's body: the action bar is transformed, which would confine a fixed backdrop to it.
+ */
 export function LensConfirmDialog({ uploadsAvailable, onContinue, onClose }: LensConfirmDialogProps) {
-  return (
+  return createPortal(
     <div className="settingsBackdrop lensConfirmBackdrop" onClick={onClose}>
       <div
         className="settingsModal lensConfirmModal"
@@ -36,6 +40,7 @@ export function LensConfirmDialog({ uploadsAvailable, onContinue, onClose }: Len
           </button>
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
