@@ -13,6 +13,16 @@ const char* const kContentSecurityPolicy =
     "worker-src 'self'; frame-src 'self' blob:; child-src 'self' blob:; object-src 'none'; base-uri 'none'; "
     "form-action 'none'";
 
+// The OCR worker alone may also read the engine's remote language data, the fallback for a
+// missing local model; the pages themselves reach no other origin.
+const char* const kOcrWorkerContentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' data: blob: "
+    "https://raw.githubusercontent.com; "
+    "media-src 'self' data: blob:; worker-src 'self'; frame-src 'self' blob:; child-src 'self' blob:; object-src "
+    "'none'; "
+    "base-uri 'none'; form-action 'none'";
+
 namespace {
 
 constexpr const char* kResourceRoot = "/org/quillframe/ui/";
@@ -71,6 +81,10 @@ const char* AssetServer::mime_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
+const char* AssetServer::content_security_policy_for(std::string_view path) {
+    return path == kOcrWorkerScript ? kOcrWorkerContentSecurityPolicy : kContentSecurityPolicy;
+}
+
 void AssetServer::install(WebKitWebContext* context) {
     webkit_web_context_register_uri_scheme(context, kAppScheme, &AssetServer::on_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -104,7 +118,7 @@ void AssetServer::serve(WebKitURISchemeRequest* request) const {
     webkit_uri_scheme_response_set_content_type(response.get(), mime);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", mime);
-    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+    soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy_for(path));
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership

@@ -11,8 +11,12 @@ inline constexpr const char* kAppScheme = "quillframe";
 inline constexpr const char* kAppHost = "app";
 inline constexpr const char* kAppOrigin = "quillframe://app";
 
-/// The policy every page and worker is served with.
+/// The policy every page and worker is served with, but the OCR worker.
 extern const char* const kContentSecurityPolicy;
+/// The OCR worker's policy: the page's, and the engine's remote language data may be fetched.
+extern const char* const kOcrWorkerContentSecurityPolicy;
+/// The asset path of the OCR engine's worker script.
+inline constexpr std::string_view kOcrWorkerScript = "tesseract/worker.min.js";
 
 /// Serves the UI pages from the embedded asset table under quillframe://app/.
 class AssetServer {
@@ -27,6 +31,8 @@ public:
     /// The asset path a request URI names ("" when it is not one of ours).
     static std::string asset_path_for_uri(std::string_view uri);
     static const char* mime_type_for(std::string_view path);
+    /// The Content-Security-Policy an asset is served with.
+    static const char* content_security_policy_for(std::string_view path);
 
 private:
     static void on_request(WebKitURISchemeRequest* request, gpointer self);

@@ -47,5 +47,34 @@ TEST(MimeTypeFor, ServesScriptsAndWasmWithTypesTheWebViewAccepts) {
     EXPECT_EQ(std::string(AssetServer::mime_type_for("LICENSE")), "application/octet-stream");
 }
 
+std::string directive(std::string_view policy, std::string_view name) {
+    const std::string prefix = std::string(name) + " ";
+    for (std::size_t start = 0; start < policy.size();) {
+        std::size_t end = policy.find(';', start);
+        if (end == std::string_view::npos) end = policy.size();
+        std::string_view part = policy.substr(start, end - start);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        if (part.substr(0, prefix.size()) == prefix) return std::string(part.substr(prefix.size()));
+        start = end + 1;
+    }
+    return "";
+}
+
+TEST(ContentSecurityPolicyFor, OnlyTheOcrWorkerMayReachTheRemoteLanguageData) {
+    const std::string worker = AssetServer::content_security_policy_for("tesseract/worker.min.js");
+    EXPECT_EQ(directive(worker, "connect-src"), "'self' data: blob: https://raw.githubusercontent.com");
+    for (const char* path : {"index.html", "assets/index-3f2a.js", "assets/qrScan.worker-9c1d.js",
+                             "tesseract/core/tesseract-core-simd-lstm.wasm.js"}) {
+        SCOPED_TRACE(path);
+        const std::string policy = AssetServer::content_security_policy_for(path);
+        EXPECT_EQ(directive(policy, "connect-src"), "'self' data: blob:");
+        EXPECT_EQ(directive(policy, "script-src"), directive(worker, "script-src"));
+        EXPECT_EQ(directive(policy, "worker-src"), "'self'");
+    }
+    // The engine compiles WebAssembly: without this the worker hangs instead of failing.
+    EXPECT_EQ(directive(worker, "script-src"), "'self' 'wasm-unsafe-eval'");
+    EXPECT_EQ(directive(worker, "default-src"), "'self'");
+}
+
 }  // namespace
 }  // namespace quillframe

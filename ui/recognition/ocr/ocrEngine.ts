@@ -13,7 +13,7 @@ export interface EnginePage {
 }
 
 export interface EngineWorkerOptions {
-  /** Where the language data is read; absent uses the engine client's own remote default. */
+  /** Where the language data is read; absent uses the engine's remote language data. */
   readonly langPath?: string;
   readonly onError: (error: unknown) => void;
 }

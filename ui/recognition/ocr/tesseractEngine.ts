@@ -8,6 +8,13 @@ export const OCR_ASSET_PATHS = {
   tessdata: "/tessdata",
 } as const;
 
+/**
+ * The engine's remote language data, the fallback when the local model cannot be loaded: the
+ * upstream fast Latin-script model, served uncompressed. Only the OCR worker's policy lets it be
+ * fetched (see the asset server).
+ */
+export const OCR_REMOTE_TESSDATA = "https://raw.githubusercontent.com/tesseract-ocr/tessdata_fast/main/script";
+
 const absolute = (path: string) => new URL(path, globalThis.location.href).href;
 
 /**
@@ -59,8 +66,7 @@ export const tesseractEngine: OcrEngine = {
       createWorker(language, OEM.LSTM_ONLY, {
         workerPath: absolute(OCR_ASSET_PATHS.workerScript),
         corePath: absolute(OCR_ASSET_PATHS.core),
-        ...(options.langPath === undefined ? {} : { langPath: absolute(options.langPath) }),
-        gzip: true,
+        ...(options.langPath === undefined ? { langPath: OCR_REMOTE_TESSDATA, gzip: false } : { langPath: absolute(options.langPath), gzip: true }),
         workerBlobURL: false,
         cacheMethod: "none",
         errorHandler: onError,
