@@ -2,6 +2,8 @@
 // its worker, from the embedded assets: worker creation, model load and recognition) beside
 // native `tesseract` with the same model and one thread, in the same run. Also compares the
 // full Latin model with the dictionary-free one the app ships, natively, on the same text.
+// Then where the web view's time goes: the wasm features it has, and per core the worker start
+// (script, core, model, init), the first recognition in the fresh worker and a second one.
 // Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/ocr-vs-tesseract.ts
 import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -15,6 +17,7 @@ import { repoRoot, testOutput } from "../e2e/support/paths";
 import { callHarness, loadHarness, waitForMainView } from "./support/pageHarness";
 import { describeMs, describeRatio, median } from "./support/stats";
 import type { OcrRun } from "./harness/ocrBench";
+import type { OcrPhases } from "./harness/ocrPhases";
 
 const run = promisify(execFile);
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
@@ -124,6 +127,21 @@ try {
     console.log(`native tesseract, full Latin model with dictionary:        ${describeMs(full)}`);
     console.log(`ratio web view / native (same model): ${describeRatio(median(page) / median(lean), GOAL)}`);
     console.log(`accuracy: web view ${accuracy(truth, pageWords)}; native shipped model ${accuracy(truth, nativeLean?.words ?? [])}; native full model ${accuracy(truth, nativeFull?.words ?? [])}`);
+    await loadHarness(app, "bench/harness/ocrPhases.ts");
+    const features = await callHarness<{ simd: boolean; relaxedSimd: boolean }>(app, "quillframeOcrPhases.features");
+    console.log(`web view wasm features: SIMD ${String(features.simd)}, relaxed SIMD ${String(features.relaxedSimd)}`);
+    const cores: [string, Record<string, string>][] = [
+      ["", {}],
+      ["tesseract-core-relaxedsimd-lstm.wasm.js", {}],
+      ["tesseract-core-simd-lstm.wasm.js", {}],
+      ["tesseract-core-lstm.wasm.js", {}],
+      ["", { tessedit_pageseg_mode: "3" }],
+    ];
+    for (const [core, params] of cores) {
+      const phases = await callHarness<OcrPhases>(app, "quillframeOcrPhases.phases", dataUrl, core, params);
+      const label = `${phases.core}${params.tessedit_pageseg_mode === undefined ? "" : ` psm ${params.tessedit_pageseg_mode}`}`;
+      console.log(`  ${label}: start ${phases.startMs.toFixed(0)} ms, first ${phases.firstMs.toFixed(0)} ms, second ${phases.secondMs.toFixed(0)} ms, ${phases.words} words`);
+    }
     console.log(`peak memory: web process ${Math.round(peakBefore / 1024)} MiB before OCR, ${Math.round(peakAfter / 1024)} MiB after; native ${Math.round((nativeLean?.peakKib ?? 0) / 1024)} MiB (shipped model), ${Math.round((nativeFull?.peakKib ?? 0) / 1024)} MiB (full model)`);
   } finally {
     await app.stop();
