@@ -157,19 +157,20 @@ describe("recognising the open image", () => {
   it("stops at once when asked during recognition, ending the worker and leaving the image as it was", async () => {
     await click(extractButton); // reopens the closed panel with the stored result
     const image = await shownImageUrl(app.driver);
-    const before = ((await app.driver.executeScript("return window.__ocrHarness.workers()")) as unknown[]).length;
+    const before = (await pageWorkers()).filter(isOcrWorker).length;
     await click(".ocrTextPanelActions button:nth-child(3)"); // Rescan
     await waitFor(async () => ((await app.driver.findElements(By.css(".ocrTextPanel .ocrStopButton"))).length > 0 ? true : undefined), "the Stop button");
     await waitFor(
-      async () => (((await app.driver.executeScript("return window.__ocrHarness.workers()")) as unknown[]).length > before ? true : undefined),
+      async () => ((await pageWorkers()).filter(isOcrWorker).length > before ? true : undefined),
       "the worker to start",
     );
     await click(".ocrTextPanel .ocrStopButton");
     await waitForStatus((text) => text === "OCR cancelled", "the cancellation", 10_000);
-    const workers = (await app.driver.executeScript("return window.__ocrHarness.workers()")) as { url: string; terminated: boolean }[];
-    expect(workers.length).toBeGreaterThan(before);
+    const workers = await pageWorkers();
+    expect(workers.filter(isOcrWorker).length).toBeGreaterThan(before);
     expect(workers.every((worker) => worker.terminated)).toBe(true);
-    expect(workers.every((worker) => worker.url.endsWith("/tesseract/worker.min.js"))).toBe(true);
+    // Besides the OCR engine's, the page starts only the QR scan's workers (one per loaded image).
+    expect(workers.filter((worker) => !isOcrWorker(worker)).map((worker) => /\/assets\/qrScan\.worker-[\w-]+\.js$/.test(worker.url))).not.toContain(false);
     expect(await shownImageUrl(app.driver)).toBe(image);
     expect(await app.driver.findElements(By.css(".qf-annotation-overlay > :not(defs):not(.qf-ocr-words)"))).toHaveLength(0);
     // The earlier result stays, and the toolbar is usable again.
@@ -177,6 +178,18 @@ describe("recognising the open image", () => {
     expect(await app.driver.findElement(By.css(extractButton)).isEnabled()).toBe(true);
   });
 });
+
+interface PageWorker {
+  readonly url: string;
+  readonly terminated: boolean;
+}
+
+/** Every worker the page started since the harness was loaded. */
+async function pageWorkers(): Promise<PageWorker[]> {
+  return (await app.driver.executeScript("return window.__ocrHarness.workers()")) as PageWorker[];
+}
+
+const isOcrWorker = (worker: PageWorker) => worker.url.endsWith("/tesseract/worker.min.js");
 
 describe("local-only mode", () => {
   it("fails with the local-model message when the model file is missing, and starts no second worker", async () => {
