@@ -143,10 +143,13 @@ describe("the automatic redaction scan", () => {
     await storeAwait("state.loadImageDataUrl(arguments[0], { source: 'upload' })", corpusUrl);
     const before = await shown();
     expect(before.layers).toEqual([]);
-    const workers = ((await app.driver.executeScript("return window.__ocrHarness.workers()")) as unknown[]).length;
+    // The OCR engine's workers; the QR scan that every load starts has workers of its own.
+    const ocrWorkers = async () =>
+      ((await app.driver.executeScript("return window.__ocrHarness.workers()")) as { url: string }[]).filter((worker) => worker.url.endsWith("/tesseract/worker.min.js")).length;
+    const workers = await ocrWorkers();
     await storeCall("(state.activateRedactionTool('blur'), true)");
     await waitFor(
-      async () => (((await app.driver.executeScript("return window.__ocrHarness.workers()")) as unknown[]).length > workers ? true : undefined),
+      async () => ((await ocrWorkers()) > workers ? true : undefined),
       "the scan's worker to start",
       scaled(60_000),
     );
