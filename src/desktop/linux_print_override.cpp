@@ -67,6 +67,15 @@ Status give_print_back_to_gnome(const PrintOverrideContext& context, const std::
     return Unit{};
 }
 
+/// A Wayland session whose Print key GNOME Shell serves: a GNOME desktop, or one that names no
+/// desktop while GNOME Shell's key bindings can be read. A session that names another desktop
+/// (sway, KDE) is not, even with GNOME Shell installed beside it: its compositor never reads them.
+bool gnome_like_session(GSettingsTool& gsettings) {
+    if (!is_wayland_session()) return false;
+    if (is_gnome_desktop()) return true;
+    return current_desktop() == "unknown" && gnome_shell_bindings_readable(gsettings);
+}
+
 }  // namespace
 
 std::recursive_timed_mutex& print_override_lock() {
@@ -79,7 +88,7 @@ Status set_linux_print_override(const PrintOverrideContext& context, bool enable
     auto dir = context.app_data_dir();
     if (!dir.ok()) return fail(dir.error());
     const bool wayland = is_wayland_session();
-    const bool gnome_like = wayland && (is_gnome_desktop() || gnome_shell_bindings_readable(context.gsettings));
+    const bool gnome_like = gnome_like_session(context.gsettings);
     auto binding = validate_gnome_accel(binding_or_default(custom_binding.value_or("")));
     if (!binding.ok()) return fail(binding.error());
 

@@ -433,6 +433,15 @@ TEST_F(PrintOverrideCommandTest, AClaimGnomeRefusesHandsPrintToThePortalOrReport
     EXPECT_EQ(desktop_state(), before);
 }
 
+TEST_F(PrintOverrideCommandTest, AWaylandSessionNamingNoDesktopIsTakenForGnomeWhenItsBindingsCanBeRead) {
+    sandbox_.env().set("XDG_CURRENT_DESKTOP", std::nullopt);
+    sandbox_.env().set("DESKTOP_SESSION", std::nullopt);
+    ASSERT_TRUE(apply(true).ok());
+    EXPECT_TRUE(backup_exists());
+    EXPECT_EQ(sandbox_.get(at(kPrintBindingPath), "binding"), "'Print'");
+    EXPECT_EQ(portal_starts_, 0);
+}
+
 TEST_F(PrintOverrideCommandTest, OtherSessionsLeaveGnomesBindingsAlone) {
     struct Case {
         const char* name;
@@ -448,6 +457,9 @@ TEST_F(PrintOverrideCommandTest, OtherSessionsLeaveGnomesBindingsAlone) {
         {"X11, off", "x11", "GNOME", false, 0, false, true},
         {"Wayland elsewhere, on: the portal serves Print", "wayland", "sway", true, 1, true, false},
         {"Wayland elsewhere, off", "wayland", "sway", false, 0, false, false},
+        {"sway with GNOME Shell installed beside it, on: the portal serves Print", "wayland", "sway", true, 1, true,
+         true},
+        {"sway with GNOME Shell installed beside it, off", "wayland", "sway", false, 0, false, true},
     };
     const auto before = desktop_state();
     for (const auto& c : cases) {
