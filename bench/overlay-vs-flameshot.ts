@@ -1,4 +1,4 @@
-// From a capture trigger to the region overlay on screen, on a 1920 × 1080 Xvfb desktop showing a
+// From a capture trigger to the region overlay on screen, on 1920 × 1080 and 3840 × 2160 Xvfb desktops showing a
 // desktop-like picture, observed from outside by quillframe-overlay-probe:
 //   - Quillframe: the tray's "Take screenshot" item clicked over D-Bus, as a StatusNotifierItem
 //     host clicks it (the app then gets "tray-capture"); times until the overlay window is mapped
@@ -30,6 +30,8 @@ import { describeMs, describeRatio, median } from "./support/stats";
 
 const run = promisify(execFile);
 const RUNS = Number(process.env.BENCH_OVERLAY_RUNS ?? 20);
+/** Screen sizes, WIDTHxHEIGHT separated by commas. */
+const SIZES = (process.env.BENCH_OVERLAY_SIZES ?? "1920x1080,3840x2160").split(",");
 const GOAL = 0.5;
 const OVERLAY_TITLE = "Quillframe Capture";
 /** The overlay's dimming layer, #00000073. */
@@ -92,51 +94,59 @@ function report(name: string, observations: readonly OverlayObservation[], pick:
   return values;
 }
 
-const desktop = await startSceneDesktop(1920, 1080);
-let flameshot: ChildProcess | undefined;
-const app = await launchApp(desktop, { name: "overlay-bench" });
-try {
-  await waitForMainView(app);
-  const main = await app.driver.getWindowHandle();
-  const trigger = await trayCaptureTrigger(app);
-  flameshot = await startFlameshot(desktop);
-  const inTray: OverlayObservation[] = [];
-  const withEditor: OverlayObservation[] = [];
-  const byShortcut: OverlayObservation[] = [];
-  const theirs: OverlayObservation[] = [];
-  for (let round = 0; round <= RUNS; round += 1) {
-    const hidden = await quillframeRound(app, desktop, main, trigger, false);
-    const showing = await quillframeRound(app, desktop, main, trigger, true);
-    const pressed = await quillframeRound(app, desktop, main, SHORTCUT_TRIGGER, false);
-    await pause(300);
-    const flame = await observeOverlay(desktop, { title: "flameshot", coverScreen: true }, ["flameshot", "gui"]);
-    await cancelFlameshot(desktop);
-    // Round 0 warms all up (page cache, first-use set-up) and is not counted.
-    if (round > 0) {
-      inTray.push(hidden);
-      withEditor.push(showing);
-      byShortcut.push(pressed);
-      theirs.push(flame);
+/** Every case at one screen size, alternating with flameshot, and the ratios of their medians. */
+async function benchAt(width: number, height: number): Promise<void> {
+  const desktop = await startSceneDesktop(width, height);
+  let flameshot: ChildProcess | undefined;
+  const app = await launchApp(desktop, { name: `overlay-bench-${width}` });
+  try {
+    await waitForMainView(app);
+    const main = await app.driver.getWindowHandle();
+    const trigger = await trayCaptureTrigger(app);
+    flameshot = await startFlameshot(desktop);
+    const inTray: OverlayObservation[] = [];
+    const withEditor: OverlayObservation[] = [];
+    const byShortcut: OverlayObservation[] = [];
+    const theirs: OverlayObservation[] = [];
+    for (let round = 0; round <= RUNS; round += 1) {
+      const hidden = await quillframeRound(app, desktop, main, trigger, false);
+      const showing = await quillframeRound(app, desktop, main, trigger, true);
+      const pressed = await quillframeRound(app, desktop, main, SHORTCUT_TRIGGER, false);
+      await pause(300);
+      const flame = await observeOverlay(desktop, { title: "flameshot", coverScreen: true }, ["flameshot", "gui"]);
+      await cancelFlameshot(desktop);
+      // Round 0 warms all up (page cache, first-use set-up) and is not counted.
+      if (round > 0) {
+        inTray.push(hidden);
+        withEditor.push(showing);
+        byShortcut.push(pressed);
+        theirs.push(flame);
+      }
     }
+    console.log(`${width} × ${height}, trigger to overlay:`);
+    const trayMapped = report("Quillframe in the tray, tray click to overlay window mapped", inTray, (o) => o.mapMs);
+    const trayImage = report("Quillframe in the tray, tray click to overlay showing the frozen desktop", inTray, (o) => o.imageMs);
+    report("Quillframe in the tray, the tray click's D-Bus call returned", inTray, (o) => o.triggerExitMs);
+    const editorMapped = report("Quillframe with its window showing, tray click to overlay window mapped", withEditor, (o) => o.mapMs);
+    const editorImage = report("Quillframe with its window showing, tray click to the frozen desktop", withEditor, (o) => o.imageMs);
+    const keyMapped = report("Quillframe in the tray, shortcut press to overlay window mapped", byShortcut, (o) => o.mapMs);
+    const keyImage = report("Quillframe in the tray, shortcut press to the frozen desktop", byShortcut, (o) => o.imageMs);
+    const theirsMapped = report("flameshot gui to its overlay window mapped", theirs, (o) => o.mapMs);
+    const flameshotMs = median(theirsMapped);
+    console.log(`  ratio Quillframe in the tray, mapped / flameshot mapped: ${describeRatio(median(trayMapped) / flameshotMs, GOAL)}`);
+    console.log(`  ratio Quillframe in the tray, image shown / flameshot mapped: ${describeRatio(median(trayImage) / flameshotMs, GOAL)}`);
+    console.log(`  ratio Quillframe shortcut press, mapped / flameshot mapped: ${describeRatio(median(keyMapped) / flameshotMs, GOAL)}`);
+    console.log(`  ratio Quillframe shortcut press, image shown / flameshot mapped: ${describeRatio(median(keyImage) / flameshotMs, GOAL)}`);
+    console.log(`  ratio Quillframe with its window showing, mapped / flameshot mapped: ${(median(editorMapped) / flameshotMs).toFixed(2)}`);
+    console.log(`  ratio Quillframe with its window showing, image shown / flameshot mapped: ${(median(editorImage) / flameshotMs).toFixed(2)} (includes the 250 ms the window is given to vanish)`);
+  } finally {
+    if (flameshot !== undefined) await stopProcess(flameshot);
+    await app.stop();
+    await desktop.stop();
   }
-  console.log("1920 × 1080, trigger to overlay:");
-  const trayMapped = report("Quillframe in the tray, tray click to overlay window mapped", inTray, (o) => o.mapMs);
-  const trayImage = report("Quillframe in the tray, tray click to overlay showing the frozen desktop", inTray, (o) => o.imageMs);
-  report("Quillframe in the tray, the tray click's D-Bus call returned", inTray, (o) => o.triggerExitMs);
-  const editorMapped = report("Quillframe with its window showing, tray click to overlay window mapped", withEditor, (o) => o.mapMs);
-  const editorImage = report("Quillframe with its window showing, tray click to the frozen desktop", withEditor, (o) => o.imageMs);
-  const keyMapped = report("Quillframe in the tray, shortcut press to overlay window mapped", byShortcut, (o) => o.mapMs);
-  const keyImage = report("Quillframe in the tray, shortcut press to the frozen desktop", byShortcut, (o) => o.imageMs);
-  const theirsMapped = report("flameshot gui to its overlay window mapped", theirs, (o) => o.mapMs);
-  const flameshotMs = median(theirsMapped);
-  console.log(`  ratio Quillframe in the tray, mapped / flameshot mapped: ${describeRatio(median(trayMapped) / flameshotMs, GOAL)}`);
-  console.log(`  ratio Quillframe in the tray, image shown / flameshot mapped: ${describeRatio(median(trayImage) / flameshotMs, GOAL)}`);
-  console.log(`  ratio Quillframe shortcut press, mapped / flameshot mapped: ${describeRatio(median(keyMapped) / flameshotMs, GOAL)}`);
-  console.log(`  ratio Quillframe shortcut press, image shown / flameshot mapped: ${describeRatio(median(keyImage) / flameshotMs, GOAL)}`);
-  console.log(`  ratio Quillframe with its window showing, mapped / flameshot mapped: ${(median(editorMapped) / flameshotMs).toFixed(2)}`);
-  console.log(`  ratio Quillframe with its window showing, image shown / flameshot mapped: ${(median(editorImage) / flameshotMs).toFixed(2)} (includes the 250 ms the window is given to vanish)`);
-} finally {
-  if (flameshot !== undefined) await stopProcess(flameshot);
-  await app.stop();
-  await desktop.stop();
+}
+
+for (const size of SIZES) {
+  const [width = 0, height = 0] = size.split("x").map(Number);
+  await benchAt(width, height);
 }

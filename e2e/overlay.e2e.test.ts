@@ -1,5 +1,5 @@
-import { execFile } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { execFile, spawn } from "node:child_process";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { By, Key, Origin, type WebDriver } from "selenium-webdriver";
@@ -10,9 +10,12 @@ import { coordinatePixel, patternMismatches } from "./support/coordinatePattern"
 import { dataUrlBytes, decodePng, type DecodedPng } from "./support/pngReader";
 import { encodePng } from "./support/pngWriter";
 import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
-import { screenshot, visibleWindows } from "./support/x11";
+import { screenshot, viewableTopLevels, visibleWindows } from "./support/x11";
 import { waitForPageReadiness } from "./support/pageReadiness";
 import { quietPeriod } from "./support/timeScale";
+import { firstLine } from "./support/childProcess";
+import { connectTray } from "./support/tray";
+import { buildDir } from "./support/paths";
 
 // The region overlay in the real app on a private X server: the capture is the real X11 grab
 // of a root window painted with a pattern whose every pixel names its own position, so a
@@ -52,12 +55,40 @@ async function launchMain(name: string): Promise<{ app: AppUnderTest; main: stri
   const app = await launchApp(desktop, { name });
   running.push(app);
   await waitForPageReadiness(app.driver, "ready");
-  await app.driver.executeScript(`
+  await recordMainEvents(app.driver);
+  const main = await app.driver.getWindowHandle();
+  return { app, main, standby: await awaitStandbyOverlay(app, main) };
+}
+
+/** Records every event the main page receives from now on, in `window.__e2eEvents`. */
+async function recordMainEvents(driver: WebDriver): Promise<void> {
+  await driver.executeScript(`
     const deliver = window.__quillframeEvent;
     window.__e2eEvents = [];
     window.__quillframeEvent = (name, payload) => { window.__e2eEvents.push({ name, payload }); deliver(name, payload); };`);
-  const main = await app.driver.getWindowHandle();
-  return { app, main, standby: await awaitStandbyOverlay(app, main) };
+}
+
+/** The processes started, directly or not, by `ancestor`, whose command name begins with `name`. */
+function descendantsNamed(ancestor: number, name: string): number[] {
+  const parents = new Map<number, { parent: number; command: string }>();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const command = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      parents.set(Number(entry), { parent, command });
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  const descends = (pid: number): boolean => {
+    for (let current = parents.get(pid)?.parent; current !== undefined && current > 1; current = parents.get(current)?.parent) {
+      if (current === ancestor) return true;
+    }
+    return false;
+  };
+  return [...parents].filter(([pid, { command }]) => command.startsWith(name) && descends(pid)).map(([pid]) => pid);
 }
 
 /** Paints the X root window with the pattern; the app's connection keeps the server from resetting it. */
@@ -144,6 +175,44 @@ function heldSelectionMismatches(screen: DecodedPng, from: [number, number], to:
   });
 }
 
+/** Colours as "r,g,b" text, within 3 per channel of `expected`. */
+function closeTo(actual: string, expected: number[]): boolean {
+  const values = actual.split(",").map(Number);
+  return values.length === 3 && values.every((value, i) => Math.abs(value - (expected[i] ?? 0)) <= 3);
+}
+
+interface FirstFrame {
+  readonly point: [number, number];
+  /** What the point showed when the window was mapped, and at its first change after that. */
+  readonly seen: [string, string];
+}
+
+/**
+ * Watches the real X screen from outside with tests/tools/x11_first_frame.c while `trigger` runs:
+ * what a few points showed when the overlay window was mapped and when they first changed.
+ */
+async function watchFirstFrame(points: [number, number][], trigger: () => Promise<void>): Promise<FirstFrame[]> {
+  const watcher = spawn(join(buildDir, "tests/core/x11-first-frame"), [OVERLAY_TITLE, "20000", ...points.map((p) => p.join(","))], {
+    env: { ...process.env, DISPLAY: desktop.display },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  let output = "";
+  const exited = new Promise<number | null>((resolve) => watcher.once("exit", resolve));
+  const ready = firstLine(watcher.stdout, "x11-first-frame");
+  watcher.stdout.on("data", (chunk: Buffer) => (output += chunk.toString()));
+  expect(await ready).toBe("ready");
+  await trigger();
+  expect(await exited).toBe(0);
+  return output
+    .split("\n")
+    .slice(1)
+    .filter((line) => line.trim() !== "")
+    .map((line) => {
+      const [x, y, atMap, firstChange] = line.trim().split(" ");
+      return { point: [Number(x), Number(y)], seen: [atMap ?? "", firstChange ?? ""] };
+    });
+}
+
 function imageOf(payload: unknown): DecodedPng {
   const dataUrl = (payload as { dataUrl: string }).dataUrl;
   expect(dataUrl.startsWith("data:image/png;base64,")).toBe(true);
@@ -206,6 +275,32 @@ describe("capturing a region through the overlay", () => {
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
     // showAppAfterCapture is on by default: the editor comes back with the capture.
     await waitFor(async () => ((await app.invoke("plugin:window|is_visible", { label: "main" })).value === true ? true : undefined), "the main window");
+  });
+
+  it("shows the frozen desktop, dimmed, in the overlay window's very first frame, before the page has painted", async () => {
+    const { app, main } = await launchMain("overlay-first-frame");
+    await paintScreen();
+    const points: [number, number][] = [[100, 100], [640, 300], [1200, 50], [50, 700], [333, 444], [900, 620]];
+    const keep = 1 - 0x73 / 255;
+
+    const frames = await watchFirstFrame(points, () => startCaptureFromTray(app));
+
+    expect(frames.map((frame) => frame.point)).toEqual(points);
+    // The screen still shows the desktop itself when the window is mapped (its first frame may be
+    // on screen already); the first thing that differs from it must be the dimmed desktop, never
+    // a black or empty frame before the picture.
+    const firstDifferent = frames.map(({ point: [x, y], seen }) => {
+      const desktopItself = coordinatePixel(x, y).slice(0, 3);
+      return seen.find((colour) => !closeTo(colour, desktopItself)) ?? "unchanged";
+    });
+    const dimmed = points.map(([x, y]) => coordinatePixel(x, y).slice(0, 3).map((value) => value * keep));
+    expect(firstDifferent.map((colour, i) => (closeTo(colour, dimmed[i] ?? []) ? "dimmed desktop" : colour))).toEqual(
+      points.map(() => "dimmed desktop"),
+    );
+
+    const overlay = await enterOverlay(app, main);
+    await press(app.driver, Key.ESCAPE);
+    await awaitMainEvent(app, main, overlay.handle, "capture-cancelled");
   });
 
   it("shows the frozen desktop throughout a drag: the selection undimmed, the rest dimmed by 45 % black, while the button is held and after", async () => {
@@ -304,6 +399,81 @@ describe("capturing a region through the overlay", () => {
     const next = await awaitStandbyOverlay(app, main);
     expect([standby, second.handle]).not.toContain(next);
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
+  });
+});
+
+describe("on two monitors of different sizes", () => {
+  // GTK does not see monitors that xrandr --setmonitor defines on Xvfb (it still counts one), so
+  // whether the window goes full screen is left to the capture-start unit tests.
+  it("one overlay window covers the whole virtual desktop over the stitched picture, first frame included, and crops across the seam", async () => {
+    const { app, main } = await launchMain("overlay-two-monitors");
+    // Left 800 × 800 (primary), right 480 × 600 beside it: the corner below the right one is no monitor's.
+    const env = { ...process.env, DISPLAY: desktop.display };
+    await run("xrandr", ["--setmonitor", "*left", "800/200x800/200+0+0", "screen"], { env });
+    await run("xrandr", ["--setmonitor", "right", "480/120x600/150+800+0", "none"], { env });
+    try {
+      expect((await app.invoke("list_monitors")).value).toHaveLength(2);
+      await paintScreen();
+      const points: [number, number][] = [[100, 100], [700, 700], [820, 40], [1200, 550], [333, 444]];
+      const keep = 1 - 0x73 / 255;
+
+      const frames = await watchFirstFrame(points, () => startCaptureFromTray(app));
+      const overlay = await enterOverlay(app, main);
+
+      expect([overlay.width, overlay.height]).toEqual([SCREEN.width, SCREEN.height]);
+      const [overlayWindow] = await visibleWindows(desktop.display, OVERLAY_TITLE);
+      const placed = (await viewableTopLevels(desktop.display)).find((window) => Number(window.id) === Number(overlayWindow));
+      expect(placed).toMatchObject({ x: 0, y: 0, ...SCREEN });
+      // Its first frame is the dimmed desktop on both monitors.
+      for (const { point: [x, y], seen } of frames) {
+        const dimmed = coordinatePixel(x, y).slice(0, 3).map((value) => value * keep);
+        expect(seen.some((colour) => closeTo(colour, dimmed)), `(${x}, ${y}) saw ${seen.join(" then ")}`).toBe(true);
+      }
+
+      await drag(app.driver, [700, 100], [950, 260]);
+      const finished = imageOf(await awaitMainEvent(app, main, overlay.handle, "capture-finished"));
+      expect([finished.width, finished.height]).toEqual([250, 160]);
+      expect(patternMismatches(finished, 700, 100)).toEqual([]);
+    } finally {
+      await run("xrandr", ["--delmonitor", "left"], { env });
+      await run("xrandr", ["--delmonitor", "right"], { env });
+    }
+  });
+});
+
+describe("when the web process behind the pages ends", () => {
+  it("reloads the open windows and loads a new standby overlay: the next capture from the tray works", async () => {
+    const { app } = await launchMain("overlay-web-process");
+    const tray = await connectTray(app);
+    const webProcesses = descendantsNamed(await app.pid(), "WebKitWebProces");
+    expect(webProcesses.length).toBeGreaterThan(0);
+
+    for (const pid of webProcesses) process.kill(pid, "SIGKILL");
+
+    // WebDriver ends its session with the page it drove: from here the app is watched from outside.
+    await waitFor(async () => (app.stderr().includes("quillframe: the web process ended (crashed)") ? true : undefined), "the app noticing the crash");
+    await waitFor(async () => {
+      const now = descendantsNamed(await app.pid(), "WebKitWebProces");
+      return now.length > 0 && now.every((pid) => !webProcesses.includes(pid)) ? true : undefined;
+    }, "a new web process for the reloaded pages");
+    await paintScreen();
+    // The reloaded main page answers the tray once it listens again.
+    await waitFor(async () => {
+      await tray.click("Take screenshot");
+      const opened = await waitFor(async () => ((await visibleWindows(desktop.display, OVERLAY_TITLE)).length === 1 ? true : undefined), "the overlay", 5000).catch(() => false);
+      return opened ? true : undefined;
+    }, "an overlay opened from the tray after the reload");
+    const onScreen = join(testOutput, "overlay-after-web-process.png");
+    const mismatches = await waitFor(async () => {
+      await screenshot(desktop.display, onScreen);
+      const found = dimmedPatternMismatches(decodePng(readFileSync(onScreen)));
+      return found.length === 0 ? found : undefined;
+    }, "the frozen desktop, dimmed, on screen").catch(() => dimmedPatternMismatches(decodePng(readFileSync(onScreen))));
+    expect(mismatches).toEqual([]);
+
+    await run("xdotool", ["key", "Escape"], { env: { ...process.env, DISPLAY: desktop.display } });
+    await waitFor(async () => ((await visibleWindows(desktop.display, OVERLAY_TITLE)).length === 0 ? true : undefined), "the overlay to close");
+    expect(app.exitStatus()).toBeUndefined();
   });
 });
 

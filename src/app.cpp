@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "app_flags.h"
+#include "commands/pending_capture.h"
 #include "commands/platform.h"
 #include "commands/portal_global_shortcuts.h"
 #include "desktop/autostart.h"
@@ -200,7 +201,15 @@ Status Application::build() {
     if (!icons.ok()) std::fprintf(stderr, "quillframe: %s\n", icons.error().c_str());
     auto main = windows_.create(context_.main_window);
     if (!main.ok()) return fail(main.error());
+    if (auto slot = state_.get<PendingCapture>()) {
+        windows_.set_backdrop("capture-overlay", [slot] { return pending_backdrop(*slot); });
+    }
     windows_.keep_standby(capture_overlay_standby_options(), kOverlayStandbyDelayMs);
+    windows_.set_web_process_lost_handler([this] {
+        // The main page reloads; it hears of the restart once it listens to events again.
+        page_actions_.await_ready_again();
+        page_actions_.run_or_defer([this] { events_.emit("web-process-restarted"); });
+    });
     return Unit{};
 }
 

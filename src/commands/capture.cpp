@@ -3,6 +3,7 @@
 #include "capture/capture_errors.h"
 #include "capture/stitched_capture.h"
 #include "commands/platform.h"
+#include "imaging/byte_buffer_pool.h"
 #include "imaging/png_encoder.h"
 #include "platform/wayland_portal.h"
 #include "platform/x11_screen_source.h"
@@ -83,16 +84,20 @@ Result<RgbaImage> capture_full_image() {
 Result<EncodedCapture> capture_full_encoded() {
     auto image = capture_full_image();
     if (!image.ok()) return fail(image.error());
+    auto payload = encode_png_base64(image.value());
+    if (!payload.ok()) {
+        recycle_byte_buffer(std::move(image.value().pixels));
+        return fail(payload.error());
+    }
     const std::uint32_t width = image.value().width;
     const std::uint32_t height = image.value().height;
-    auto payload = encode_png_payload(std::move(image).value());
-    if (!payload.ok()) return fail(payload.error());
-    return EncodedCapture{std::move(payload).value(), width, height};
+    return EncodedCapture{std::move(payload).value(), width, height, std::move(image).value()};
 }
 
 Result<std::string> capture_full() {
     auto encoded = capture_full_encoded();
     if (!encoded.ok()) return fail(encoded.error());
+    recycle_byte_buffer(std::move(encoded.value().image.pixels));
     return std::move(encoded.value().png_base64);
 }
 
@@ -165,6 +170,9 @@ void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_
                          auto encoded = capture_full_encoded();
                          if (!encoded.ok()) return fail(encoded.error());
                          if (on_full_capture) on_full_capture(encoded.value());
+                         if (!encoded.value().image.pixels.empty()) {
+                             recycle_byte_buffer(std::move(encoded.value().image.pixels));
+                         }
                          return Json(std::move(encoded.value().png_base64));
                      });
     table.add_worker("capture_region", [](const CommandCall& call) -> Result<Json> {

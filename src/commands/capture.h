@@ -27,14 +27,16 @@ struct RegionBounds {
 /// monitors. Blocks; run it on a worker thread.
 Result<RgbaImage> capture_full_image();
 
-/// A PNG payload with the size of the image it holds.
+/// A PNG payload with the size of the image it holds, and that image's pixels.
 struct EncodedCapture {
     std::string png_base64;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    /// The pixels the payload was encoded from; whoever keeps them takes them out.
+    RgbaImage image;
 };
 
-/// The whole desktop as a PNG payload, with its size.
+/// The whole desktop as a PNG payload, with its size and pixels.
 Result<EncodedCapture> capture_full_encoded();
 
 /// `capture_full`: the PNG payload of the whole desktop.
@@ -57,8 +59,9 @@ Json monitor_info_json(const MonitorInfo& monitor);
 /// `VirtualDesktopBounds` as the UI reads it: x, y, width, height.
 Json bounds_json(const VirtualDesktopBounds& bounds);
 
-/// Told of every payload `capture_full` replies with, on the worker that made it.
-using FullCaptureObserver = std::function<void(const EncodedCapture&)>;
+/// Told of every payload `capture_full` replies with, on the worker that made it; it may take the
+/// capture's pixels, which are otherwise given back to the buffer pool.
+using FullCaptureObserver = std::function<void(EncodedCapture&)>;
 
 /// capture_full and capture_region (worker); list_monitors and get_virtual_desktop_bounds (main).
 void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_capture = {});

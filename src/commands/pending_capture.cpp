@@ -35,34 +35,52 @@ Result<Json> reply_set(const Result<PendingCapturePayload>& stored) {
 
 }  // namespace
 
-void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload) {
+void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload,
+                          std::shared_ptr<const BackdropImage> backdrop) {
     std::lock_guard guard(memo.mutex);
     memo.last = std::move(payload);
+    memo.backdrop = std::move(backdrop);
 }
 
-std::optional<PendingCapturePayload> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64) {
+std::optional<PreparedCapture> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64) {
     std::lock_guard guard(memo.mutex);
     if (!memo.last.has_value() || trim_blank(png_base64) != memo.last->png_base64) return std::nullopt;
-    PendingCapturePayload payload{png_base64, memo.last->width, memo.last->height};
+    PreparedCapture prepared{{png_base64, memo.last->width, memo.last->height}, std::move(memo.backdrop)};
     memo.last.reset();
-    return payload;
+    memo.backdrop.reset();
+    return prepared;
 }
 
-Result<PendingCapturePayload> validate_pending_capture(const std::string& png_base64) {
+Result<PreparedCapture> prepare_pending_capture(const std::string& png_base64) {
     const std::string_view trimmed = trim_blank(png_base64);
     if (trimmed.empty()) return fail("errors.capture_payload_is_empty");
     auto bytes = base64_decode(trimmed);
     if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
     auto image = decode_image(bytes.value());
     if (!image.ok()) return fail(image.error());
-    return PendingCapturePayload{png_base64, image.value().width, image.value().height};
+    const std::uint32_t width = image.value().width;
+    const std::uint32_t height = image.value().height;
+    return PreparedCapture{{png_base64, width, height}, make_dimmed_backdrop(std::move(image).value())};
 }
 
-Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload) {
+Result<PendingCapturePayload> validate_pending_capture(const std::string& png_base64) {
+    auto prepared = prepare_pending_capture(png_base64);
+    if (!prepared.ok()) return fail(prepared.error());
+    return std::move(prepared.value().payload);
+}
+
+Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload,
+                                                  std::shared_ptr<const BackdropImage> backdrop) {
     return with_slot(slot, [&](std::optional<PendingCapturePayload>& stored) -> Result<PendingCapturePayload> {
         stored = payload;
+        slot.backdrop = std::move(backdrop);
         return std::move(payload);
     });
+}
+
+std::shared_ptr<const BackdropImage> pending_backdrop(PendingCapture& slot) {
+    std::lock_guard guard(slot.mutex);
+    return slot.backdrop;
 }
 
 Result<std::optional<PendingCapturePayload>> get_pending_capture(PendingCapture& slot) {
@@ -73,8 +91,9 @@ Result<std::optional<PendingCapturePayload>> get_pending_capture(PendingCapture&
 }
 
 Status clear_pending_capture(PendingCapture& slot) {
-    return with_slot(slot, [](std::optional<PendingCapturePayload>& stored) -> Status {
+    return with_slot(slot, [&slot](std::optional<PendingCapturePayload>& stored) -> Status {
         stored.reset();
+        slot.backdrop.reset();
         return Unit{};
     });
 }
@@ -102,15 +121,16 @@ void register_pending_capture_commands(CommandTable& table, SharedState& state, 
             return;
         }
         if (auto own = recognise_own_capture(*memo, text.value())) {
-            reply(reply_set(set_pending_capture(*slot, std::move(*own))));
+            reply(reply_set(set_pending_capture(*slot, std::move(own->payload), std::move(own->backdrop))));
             return;
         }
         auto shared_reply = std::make_shared<Reply>(std::move(reply));
         scheduler.run_on_worker([slot, &scheduler, shared_reply, png = std::move(text).value()] {
-            auto validated = validate_pending_capture(png);
+            auto prepared = prepare_pending_capture(png);
             auto outcome = std::make_shared<Result<Json>>(
-                validated.ok() ? reply_set(set_pending_capture(*slot, std::move(validated).value()))
-                               : Result<Json>(fail(validated.error())));
+                prepared.ok() ? reply_set(set_pending_capture(*slot, std::move(prepared.value().payload),
+                                                              std::move(prepared.value().backdrop)))
+                              : Result<Json>(fail(prepared.error())));
             scheduler.run_on_main([shared_reply, outcome] { (*shared_reply)(std::move(*outcome)); });
         });
     });

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "imaging/backdrop_image.h"
 #include "util/json.h"
 #include "util/result.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,10 +25,18 @@ struct PendingCapturePayload {
     friend bool operator==(const PendingCapturePayload&, const PendingCapturePayload&) = default;
 };
 
-/// The one process-wide pending-capture slot, registered in the shared state.
+/// The one process-wide pending-capture slot, registered in the shared state. Next to the payload
+/// it keeps the same picture ready to paint, for the overlay window to show the moment it maps.
 struct PendingCapture {
     std::mutex mutex;
     std::optional<PendingCapturePayload> payload;
+    std::shared_ptr<const BackdropImage> backdrop;
+};
+
+/// A payload with its picture ready to paint (null when there is none).
+struct PreparedCapture {
+    PendingCapturePayload payload;
+    std::shared_ptr<const BackdropImage> backdrop;
 };
 
 /// The last full-desktop payload the core encoded itself, with its size. The capture flow hands
@@ -35,14 +45,18 @@ struct PendingCapture {
 struct OwnCaptureMemo {
     std::mutex mutex;
     std::optional<PendingCapturePayload> last;
+    std::shared_ptr<const BackdropImage> backdrop;
 };
 
-/// Remembers `payload` as the core's latest own capture, replacing the one before.
-void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload);
+/// Remembers `payload` (and its picture ready to paint, if any) as the core's latest own capture,
+/// replacing the one before.
+void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload,
+                          std::shared_ptr<const BackdropImage> backdrop = nullptr);
 
 /// When `png_base64`, trimmed, is exactly the remembered capture: the payload to store (keeping
-/// the untrimmed text) with the remembered size. The memo is emptied then; it serves one hand-off.
-std::optional<PendingCapturePayload> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64);
+/// the untrimmed text) with the remembered size and picture. The memo is emptied then; it serves
+/// one hand-off.
+std::optional<PreparedCapture> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64);
 
 /// Checks a PNG payload: trims it, decodes the Base64 and the image. The payload keeps the
 /// untrimmed text. Errors: "errors.capture_payload_is_empty", "errors.invalidPngBase64" with
@@ -50,8 +64,14 @@ std::optional<PendingCapturePayload> recognise_own_capture(OwnCaptureMemo& memo,
 /// keep it off the main thread.
 Result<PendingCapturePayload> validate_pending_capture(const std::string& png_base64);
 
-/// Stores the payload, replacing any earlier one.
-Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload);
+/// `validate_pending_capture`, keeping the decoded picture ready to paint.
+Result<PreparedCapture> prepare_pending_capture(const std::string& png_base64);
+
+/// Stores the payload, replacing any earlier one, with the picture that goes with it (or none).
+Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload,
+                                                  std::shared_ptr<const BackdropImage> backdrop = nullptr);
+/// The picture of the stored payload ready to paint, or null.
+std::shared_ptr<const BackdropImage> pending_backdrop(PendingCapture& slot);
 /// A copy of the stored payload, or nullopt.
 Result<std::optional<PendingCapturePayload>> get_pending_capture(PendingCapture& slot);
 /// Empties the slot.

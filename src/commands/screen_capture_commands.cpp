@@ -11,8 +11,10 @@ void register_screen_capture_commands(CommandTable& table, SharedState& state, S
     register_pending_capture_commands(table, state, scheduler);
     // The capture flow hands capture_full's payload straight back to set_pending_capture.
     std::shared_ptr<OwnCaptureMemo> memo = state.get<OwnCaptureMemo>();
-    register_capture_commands(table, [memo](const EncodedCapture& capture) {
-        remember_own_capture(*memo, PendingCapturePayload{capture.png_base64, capture.width, capture.height});
+    // Its pixels are kept too, dimmed and ready to paint, for the overlay's first frame.
+    register_capture_commands(table, [memo](EncodedCapture& capture) {
+        remember_own_capture(*memo, PendingCapturePayload{capture.png_base64, capture.width, capture.height},
+                             make_dimmed_backdrop(std::move(capture.image)));
     });
     register_system_capture_commands(table);
 }

@@ -14,6 +14,8 @@ public:
     /// Runs the held actions in the order they came; later actions run at once.
     void mark_ready();
     [[nodiscard]] bool ready() const { return ready_; }
+    /// The main page is loading again (after a reload): actions wait for its next `mark_ready`.
+    void await_ready_again() { ready_ = false; }
 
 private:
     bool ready_ = false;

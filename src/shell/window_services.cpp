@@ -265,6 +265,13 @@ void register_window_services(CommandTable& table, WindowManager& windows) {
     table.add_async("plugin:window|await_activation", [&windows](const CommandCall& call, Reply reply) {
         windows.await_activation(call.window_label, [reply = std::move(reply)] { reply(Json(true)); });
     });
+    // The standby overlay costs a page's memory: it is kept only while captures use the overlay.
+    table.add_main("plugin:window|set_overlay_standby", [&windows](const CommandCall& call) -> Result<Json> {
+        auto enabled = call.arg<bool>("enabled");
+        if (!enabled.ok()) return fail(enabled.error());
+        windows.set_standby_enabled(enabled.value());
+        return Json(nullptr);
+    });
     register_visibility(table, windows);
     register_geometry(table, windows);
     register_flags(table, windows);

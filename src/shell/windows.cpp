@@ -4,6 +4,7 @@
 #include "shell/web_engine.h"
 
 #include <array>
+#include <cstdio>
 
 namespace quillframe {
 
@@ -76,11 +77,19 @@ std::unique_ptr<AppWindow> WindowManager::build_window(const WindowOptions& opti
     entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     entry->view = engine_.create_view(any_view());
     gtk_widget_set_name(GTK_WIDGET(entry->window), options.label.c_str());
-    gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
+    auto backdrop = backdrops_.find(options.label);
+    GtkWidget* content = GTK_WIDGET(entry->view);
+    if (backdrop != backdrops_.end()) {
+        content = layer_view_over_backdrop(entry->view, backdrop->second);
+        keep_no_window_background(GTK_WIDGET(entry->window));
+    }
+    gtk_container_add(GTK_CONTAINER(entry->window), content);
 
     g_signal_connect(entry->window, "delete-event", G_CALLBACK(&WindowManager::on_delete), this);
     g_signal_connect(entry->window, "destroy", G_CALLBACK(&WindowManager::on_destroy), this);
     g_signal_connect(entry->view, "close", G_CALLBACK(&WindowManager::on_view_close), this);
+    g_signal_connect(entry->view, "web-process-terminated", G_CALLBACK(&WindowManager::on_web_process_terminated),
+                     this);
 
     if (view_hook_) view_hook_(*entry);
     webkit_web_view_load_uri(entry->view, url.c_str());
@@ -99,6 +108,10 @@ AppWindow* WindowManager::adopt(std::unique_ptr<AppWindow> entry, const WindowOp
     return window;
 }
 
+void WindowManager::set_backdrop(std::string label, BackdropSource source) {
+    backdrops_.insert_or_assign(std::move(label), std::move(source));
+}
+
 void WindowManager::keep_standby(WindowOptions options, unsigned delay_ms) {
     options.visible = false;
     standby_options_ = std::move(options);
@@ -110,8 +123,47 @@ void WindowManager::await_activation(std::string_view label, StandbyWindow::Acti
     standby_.await_activation(label, std::move(activate));
 }
 
+void WindowManager::set_standby_enabled(bool enabled) {
+    standby_enabled_ = enabled;
+    if (enabled) {
+        schedule_standby();
+        return;
+    }
+    if (standby_timer_ != 0) {
+        g_source_remove(standby_timer_);
+        standby_timer_ = 0;
+    }
+    drop_standby();
+}
+
+void WindowManager::on_web_process_terminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
+                                              gpointer self) {
+    auto* manager = static_cast<WindowManager*>(self);
+    std::fprintf(stderr, "quillframe: the web process ended (%s); reloading the open windows\n",
+                 reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit exceeded"
+                 : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "terminated"
+                                                                    : "crashed");
+    // Every view of the process reports it: the pages are recovered once, after the last report.
+    if (manager->recovery_idle_ == 0) manager->recovery_idle_ = g_idle_add(&WindowManager::on_recover_pages, self);
+}
+
+gboolean WindowManager::on_recover_pages(gpointer self) {
+    auto* manager = static_cast<WindowManager*>(self);
+    manager->recovery_idle_ = 0;
+    manager->recover_pages();
+    return G_SOURCE_REMOVE;
+}
+
+void WindowManager::recover_pages() {
+    for (auto& [label, window] : windows_) webkit_web_view_reload(window->view);
+    // The standby page died with the process: a new one is loaded in its place.
+    drop_standby();
+    schedule_standby();
+    if (web_process_lost_) web_process_lost_();
+}
+
 void WindowManager::schedule_standby() {
-    if (!standby_options_.has_value() || standby_timer_ != 0) return;
+    if (!standby_enabled_ || !standby_options_.has_value() || standby_timer_ != 0) return;
     standby_timer_ = g_timeout_add(standby_delay_ms_, &WindowManager::on_standby_due, this);
 }
 
@@ -123,6 +175,7 @@ gboolean WindowManager::on_standby_due(gpointer self) {
 }
 
 void WindowManager::prepare_standby() {
+    if (!standby_enabled_ || !standby_options_.has_value()) return;
     const WindowOptions& options = *standby_options_;
     // A window of that label in use is not disturbed: the next one is prepared once it is gone.
     if (standby_.holds(options.label) || find(options.label) != nullptr) return;

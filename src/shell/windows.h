@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/backdrop_layer.h"
 #include "shell/standby_window.h"
 #include "util/result.h"
 
@@ -78,10 +79,23 @@ public:
     /// Runs when a page asks to close its own view (window.close(), or an automation session ending).
     void set_view_close_handler(ViewHook handler) { view_close_handler_ = std::move(handler); }
 
+    /// Windows of `label` show `source`'s picture natively beneath their page (see
+    /// `layer_view_over_backdrop`); set before such a window is created.
+    void set_backdrop(std::string label, BackdropSource source);
+
     /// Keeps a window of `options` (label and page) loaded and hidden, prepared `delay_ms` after
     /// this call and again after each such window is destroyed, so that `create` of that label
     /// and page hands it out at once instead of loading a page.
     void keep_standby(WindowOptions options, unsigned delay_ms);
+    /// Whether the standby window may be kept: it is prepared only while captures can use it, and
+    /// destroyed (its memory given back) when they cannot. Off until turned on.
+    void set_standby_enabled(bool enabled);
+    [[nodiscard]] bool standby_enabled() const { return standby_enabled_; }
+    /// Whether a standby window is held, loaded or loading.
+    [[nodiscard]] bool holds_standby() const { return standby_.widget() != nullptr; }
+    /// Runs once after the web process behind the pages has ended (crashed or killed), when every
+    /// open window has been told to reload its page and a new standby window is on its way.
+    void set_web_process_lost_handler(std::function<void()> handler) { web_process_lost_ = std::move(handler); }
     /// A page of window `label` asks when to start (see `StandbyWindow::await_activation`).
     void await_activation(std::string_view label, StandbyWindow::Activation activate);
 
@@ -96,6 +110,9 @@ private:
     /// Destroys the held standby window; the next one is prepared only after another overlay closes.
     void drop_standby();
     static gboolean on_standby_due(gpointer self);
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+    static gboolean on_recover_pages(gpointer self);
+    void recover_pages();
     static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static void on_view_close(WebKitWebView* view, gpointer self);
@@ -107,10 +124,14 @@ private:
     CloseHandler close_handler_;
     ViewHook view_hook_;
     ViewHook view_close_handler_;
+    std::map<std::string, BackdropSource, std::less<>> backdrops_;
     StandbyWindow standby_;
     std::optional<WindowOptions> standby_options_;
     unsigned standby_delay_ms_ = 0;
     guint standby_timer_ = 0;
+    bool standby_enabled_ = false;
+    guint recovery_idle_ = 0;
+    std::function<void()> web_process_lost_;
 };
 
 }  // namespace quillframe

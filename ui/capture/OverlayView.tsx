@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type Pointer
 import type { Bounds } from "../editor/model/bounds";
 import { formatUserMessage, translateMessage } from "../i18n";
 import type { Result } from "../services/result";
+import { pageChannel } from "../services/coreChannel";
 import { captureWindowService } from "./captureWindowService";
 import {
   DRAG_INSTRUCTION,
@@ -30,13 +31,19 @@ function DecodedPicture({ picture }: { readonly picture: ImageBitmap }) {
 export interface OverlayViewProps {
   /** The capture window service; tests hand in their own. */
   readonly service?: OverlayService;
+  /**
+   * Whether the window paints the frozen desktop natively beneath this page (the desktop shell
+   * does, dimmed, from the moment the window maps): the page then leaves its background clear, so
+   * the picture shows until the page draws the same picture over it.
+   */
+  readonly nativeBackdrop?: boolean;
 }
 
 /**
  * The "capture-overlay" window's page: the frozen desktop over the whole window, a drag selects
  * a region, Enter or "Full screen" takes everything, Escape or "Cancel" gives up.
  */
-export function OverlayView({ service = captureWindowService }: OverlayViewProps) {
+export function OverlayView({ service = captureWindowService, nativeBackdrop = pageChannel.isDesktopShell() }: OverlayViewProps) {
   const containerRef = useRef<HTMLDivElement>(null);
   const stageRef = useRef<HTMLDivElement>(null);
   const dragStart = useRef<PagePoint | null>(null);
@@ -101,7 +108,7 @@ export function OverlayView({ service = captureWindowService }: OverlayViewProps
   return (
     <div
       ref={containerRef}
-      className="qf-overlay"
+      className={nativeBackdrop ? "qf-overlay qf-overlay-native-backdrop" : "qf-overlay"}
       role="dialog"
       aria-label={formatUserMessage("capture.capture_selection")}
       tabIndex={-1}

@@ -475,4 +475,5 @@ export const ADDED_KEYS: readonly string[] = [
   "settings.fieldRemotePath",
   "status.print_cancelled",
   "status.print_sent",
+  "status.web_process_restarted",
 ];

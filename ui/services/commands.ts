@@ -215,6 +215,8 @@ export interface CoreCommands {
   "plugin:window|exists": Command<{ readonly label: string }, boolean>;
   "plugin:window|current_label": Command<NoArgs, string>;
   "plugin:window|await_activation": Command<NoArgs, boolean>;
+  /** Keeps the hidden standby overlay window only while captures use the overlay. */
+  "plugin:window|set_overlay_standby": Command<{ readonly enabled: boolean }, null>;
   "plugin:window|show": WindowAction;
   "plugin:window|hide": WindowAction;
   "plugin:window|minimize": WindowAction;

@@ -9,6 +9,8 @@ export interface MainViewEventHandlers {
   onTrayCaptureDelay?: (delayMs: number | undefined) => void;
   onCaptureFinished: (dataUrl: string) => void;
   onCaptureCancelled: () => void;
+  /** The web process behind the pages ended and this page was loaded again. */
+  onWebProcessRestarted?: () => void;
 }
 
 function requestedDelayMs(payload: unknown): number | undefined {
@@ -24,8 +26,8 @@ function captureDataUrl(payload: unknown): string | undefined {
 }
 
 /**
- * Subscribes, in order, to "tray-capture", "tray-capture-delay", "capture-finished" and
- * "capture-cancelled"; `onSubscribed` runs once every subscription has completed or failed, unless
+ * Subscribes, in order, to "tray-capture", "tray-capture-delay", "capture-finished",
+ * "capture-cancelled" and "web-process-restarted"; `onSubscribed` runs once every subscription has completed or failed, unless
  * the view has gone by then. The returned function unsubscribes all of them, including any
  * subscription that completes after it was called. Failures to subscribe are ignored.
  */
@@ -49,6 +51,8 @@ export function subscribeMainViewEvents(handlers: MainViewEventHandlers, onSubsc
     if (dataUrl !== undefined) handlers.onCaptureFinished(dataUrl);
   });
   subscribe("capture-cancelled", () => handlers.onCaptureCancelled());
+  const { onWebProcessRestarted } = handlers;
+  if (onWebProcessRestarted !== undefined) subscribe("web-process-restarted", () => onWebProcessRestarted());
   void Promise.all(pending).then(() => {
     if (!disposed) onSubscribed();
   });

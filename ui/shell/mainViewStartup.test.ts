@@ -74,6 +74,15 @@ describe("main view start-up", () => {
     stop();
   });
 
+  it("tells the user when the pages were reloaded after the web process ended", async () => {
+    const { kit, calls, stop } = startWith(true);
+    await settle();
+    await emit("web-process-restarted", null);
+    expect(kit.store.getState().statusMessage).toEqual({ key: "status.web_process_restarted" });
+    expect(calls).toEqual(["tray"]);
+    stop();
+  });
+
   it.each([[null], [{}], [{ dataUrl: 3 }], [{ dataUrl: "" }]])("ignores a capture-finished payload of %j", async (payload) => {
     const { kit, stop } = startWith(true);
     await settle();

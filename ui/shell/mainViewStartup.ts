@@ -1,5 +1,7 @@
 import type { EditorStoreApi } from "../editor/store/editorStoreTypes";
 import { subscribeMainViewEvents } from "./mainViewEvents";
+import { keepOverlayStandbyInStep } from "../capture/overlayStandby";
+import { pageChannel } from "../services/coreChannel";
 import { markPageReadiness } from "../services/pageReadiness";
 import { syncTrayLabels } from "../desktop/trayLabels";
 import { announceMainViewReady } from "../services/mainWindow";
@@ -52,11 +54,17 @@ export function startMainView(deps: MainViewStartupDeps): () => void {
       void deps.revealMainWindow();
       deps.store.getState().setStatusMessage(null);
     },
+    onWebProcessRestarted: () => {
+      recordBreadcrumb("web-process.restarted");
+      deps.store.getState().setStatusMessage({ key: "status.web_process_restarted" });
+    },
   }, onReady);
+  const stopStandby = keepOverlayStandbyInStep(deps.store, pageChannel);
   const stopShortcuts = deps.startCaptureShortcuts?.({ store: deps.store, revealMainWindow: deps.revealMainWindow });
   return () => {
     stopCrashContext();
     stopEvents();
+    stopStandby();
     stopShortcuts?.();
   };
 }

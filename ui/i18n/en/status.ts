@@ -36,6 +36,7 @@ export const statusMessages = {
   "status.opened_qr_link": "Opened QR link",
   "status.opening_google_lens": "Opening Google Lens…",
   "status.preparing_capture": "Preparing capture…",
+  "status.web_process_restarted": "The display stopped unexpectedly and was reloaded",
   "status.preset_applied_name": "Preset applied: {{name}}",
   "status.preset_deleted": "Preset deleted",
   "status.preset_saved_name": "Preset saved: {{name}}",
