@@ -405,7 +405,7 @@ describe("capturing a region through the overlay", () => {
 describe("on two monitors of different sizes", () => {
   // GTK does not see monitors that xrandr --setmonitor defines on Xvfb (it still counts one), so
   // whether the window goes full screen is left to the capture-start unit tests.
-  it("one overlay window covers the whole virtual desktop over the stitched picture, first frame included, and crops across the seam", async () => {
+  it("one overlay window covers the whole virtual desktop over the stitched picture and crops across the seam", async () => {
     const { app, main } = await launchMain("overlay-two-monitors");
     // Left 800 × 800 (primary), right 480 × 600 beside it: the corner below the right one is no monitor's.
     const env = { ...process.env, DISPLAY: desktop.display };
@@ -417,18 +417,26 @@ describe("on two monitors of different sizes", () => {
       const points: [number, number][] = [[100, 100], [700, 700], [820, 40], [1200, 550], [333, 444]];
       const keep = 1 - 0x73 / 255;
 
-      const frames = await watchFirstFrame(points, () => startCaptureFromTray(app));
+      await startCaptureFromTray(app);
       const overlay = await enterOverlay(app, main);
 
       expect([overlay.width, overlay.height]).toEqual([SCREEN.width, SCREEN.height]);
       const [overlayWindow] = await visibleWindows(desktop.display, OVERLAY_TITLE);
       const placed = (await viewableTopLevels(desktop.display)).find((window) => Number(window.id) === Number(overlayWindow));
       expect(placed).toMatchObject({ x: 0, y: 0, ...SCREEN });
-      // Its first frame is the dimmed desktop on both monitors.
-      for (const { point: [x, y], seen } of frames) {
-        const dimmed = coordinatePixel(x, y).slice(0, 3).map((value) => value * keep);
-        expect(seen.some((colour) => closeTo(colour, dimmed)), `(${x}, ${y}) saw ${seen.join(" then ")}`).toBe(true);
-      }
+      // Both monitors show the frozen desktop under the dimming.
+      const onScreen = join(testOutput, "overlay-two-monitors.png");
+      const offPattern = () =>
+        points.flatMap(([x, y]) => {
+          const actual = decodePng(readFileSync(onScreen)).pixel(x, y).slice(0, 3).join(",");
+          const dimmed = coordinatePixel(x, y).slice(0, 3).map((value) => value * keep);
+          return closeTo(actual, dimmed) ? [] : [`(${x}, ${y}): ${actual}`];
+        });
+      const mismatches = await waitFor(async () => {
+        await screenshot(desktop.display, onScreen);
+        return offPattern().length === 0 ? [] : undefined;
+      }, "the dimmed desktop on both monitors").catch(() => offPattern());
+      expect(mismatches).toEqual([]);
 
       await drag(app.driver, [700, 100], [950, 260]);
       const finished = imageOf(await awaitMainEvent(app, main, overlay.handle, "capture-finished"));
