@@ -5,7 +5,9 @@
 // no run without a scan: the figure that matters is that the paint comes before the scan.
 // The page thread's responsiveness is the longest lateness of a 10 ms timer from the drop to the
 // end (the scan's result, or the painted image without a code): a scan on the page thread shows
-// as a stall that the drop without a code does not have.
+// as a stall that the drop without a code does not have. Last, the scan alone on the 4K image,
+// once on the page's thread and once in the app's scan worker, with the same timer: the page's
+// longest stall during each.
 // Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/qr-after-load.ts
 import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
@@ -15,7 +17,8 @@ import { launchApp } from "../e2e/support/app";
 import { startDesktop } from "../e2e/support/desktop";
 import { renderQrFixture } from "../e2e/support/ocrFixtures";
 import { testOutput } from "../e2e/support/paths";
-import { waitForMainView } from "./support/pageHarness";
+import type { QrScanRun } from "./harness/qrScanThreads";
+import { callHarness, loadHarness, waitForMainView } from "./support/pageHarness";
 import { describeMs } from "./support/stats";
 
 const run = promisify(execFile);
@@ -99,6 +102,15 @@ try {
     console.log(`4K drop with a QR code, to the scan's result:  ${describeMs(scanned)}`);
     console.log(`page thread, longest stall, drop with a code:   ${describeMs(stalls)}`);
     console.log(`page thread, longest stall, drop without code: ${describeMs(stallsPlain)}`);
+    await loadHarness(app, "bench/harness/qrScanThreads.ts");
+    const dataUrl = `data:image/png;base64,${readFileSync(withCode).toString("base64")}`;
+    for (const where of ["page", "worker"] as const) {
+      const runs: QrScanRun[] = [];
+      for (let round = 0; round < ROUNDS; round += 1) runs.push(await callHarness<QrScanRun>(app, "quillframeQrScan.scan", dataUrl, where));
+      const missed = runs.find((run) => run.found !== 1);
+      if (missed !== undefined) throw new Error(`the scan on the ${where} missed the code: ${missed.error ?? "no code found"}`);
+      console.log(`4K scan alone on the ${where === "page" ? "page's thread" : "scan worker  "}: ${describeMs(runs.map((run) => run.scanMs))}, page's longest stall ${describeMs(runs.map((run) => run.stallMs))}`);
+    }
   } finally {
     await app.stop();
   }
