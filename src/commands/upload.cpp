@@ -6,16 +6,22 @@
 #include "upload/s3_upload.h"
 #include "util/env.h"
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace quillframe {
 
 namespace {
 
+/// Never destroyed: an upload thread may still be running while the process exits.
 RunningUploads& running_uploads() {
-    static RunningUploads uploads;
-    return uploads;
+    static auto* uploads = new RunningUploads;
+    return *uploads;
 }
 
 /// Under automation, QUILLFRAME_TEST_CA_FILE names the CA bundle that FTPS and S3 trust in place
@@ -83,11 +89,34 @@ Result<Json> s3_command(const CommandCall& call) {
     });
 }
 
+/// Runs `command` on a thread of its own and replies from the main thread when it ends. A transfer
+/// may wait on a server for long, so it never takes a thread of the worker pool.
+AsyncHandler on_own_thread(Scheduler& scheduler, Result<Json> (*command)(const CommandCall&)) {
+    return [&scheduler, command](const CommandCall& call, Reply reply) {
+        auto shared_reply = std::make_shared<Reply>(std::move(reply));
+        auto finish = [&scheduler, shared_reply](Result<Json> outcome) {
+            scheduler.run_on_main(
+                [shared_reply, outcome = std::move(outcome)]() mutable { (*shared_reply)(std::move(outcome)); });
+        };
+        try {
+            std::thread([call, command, finish]() {
+                try {
+                    finish(command(call));
+                } catch (const std::exception& error) {
+                    finish(fail("command `" + call.command + "` failed: " + error.what()));
+                }
+            }).detach();
+        } catch (const std::system_error& error) {
+            (*shared_reply)(fail("command `" + call.command + "` could not start a thread: " + error.what()));
+        }
+    };
+}
+
 }  // namespace
 
-void register_upload_commands(CommandTable& table) {
-    table.add_worker("upload_png_via_sftp", sftp_command);
-    table.add_worker("upload_png_via_s3", s3_command);
+void register_upload_commands(CommandTable& table, Scheduler& scheduler) {
+    table.add_async("upload_png_via_sftp", on_own_thread(scheduler, sftp_command));
+    table.add_async("upload_png_via_s3", on_own_thread(scheduler, s3_command));
     table.add_main("cancel_remote_upload", [](const CommandCall& call) -> Result<Json> {
         auto id = call.arg<std::string>("uploadId");
         if (!id.ok()) return fail(id.error());

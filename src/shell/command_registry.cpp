@@ -86,7 +86,7 @@ void register_app_commands(CommandTable& table, const AppServices& services, con
     register_secret_commands(table);
     register_crash_report_commands(table);
     register_gnome_print_override_commands(table, controls.print_fallback);
-    register_upload_commands(table);
+    register_upload_commands(table, services.scheduler);
     register_main_view_ready(table, controls);
 }
 
