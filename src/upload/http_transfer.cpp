@@ -1,6 +1,7 @@
 #include "upload/http_transfer.h"
 
 #include "upload/http_allow_list.h"
+#include "upload/upload_errors.h"
 #include "util/text.h"
 
 #include <curl/curl.h>
@@ -106,12 +107,18 @@ std::chrono::milliseconds effective_limit(const HttpRequest& request, const Http
     return std::min(request.time_limit, options.time_limit);
 }
 
+/// A limit in seconds for the message: whole seconds as an integer, else with the fraction.
+OrderedJson seconds_of(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) return limit.count() / 1000;
+    return static_cast<double>(limit.count()) / 1000.0;
+}
+
 Error transfer_error(CURLcode code, const char* detail, const HttpUrl& url, const Exchange& exchange,
                      std::chrono::milliseconds limit) {
     if (code == CURLE_ABORTED_BY_CALLBACK) return fail(kHttpCancelledError);
     if (exchange.too_large) return fail("The reply from " + url.host + " is too large");
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        return fail("The request to " + url.host + " timed out after " + std::to_string(limit.count()) + " ms");
+        return fail(upload_error("errors.http.requestTimedOut", {{"host", url.host}, {"seconds", seconds_of(limit)}}));
     }
     const std::string reason = detail[0] != '\0' ? detail : curl_easy_strerror(code);
     return fail("The request to " + url.host + " failed: " + reason);

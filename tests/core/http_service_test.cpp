@@ -307,7 +307,7 @@ TEST(HttpService, GivesUpOnAServerThatNeverAnswersAtTheTimeLimit) {
     const auto started = std::chrono::steady_clock::now();
     auto reply = http.fetch({{"url", "https://catbox.moe/user/api.php"}, {"method", "POST"}, {"body", "x"}});
     ASSERT_FALSE(reply.ok());
-    EXPECT_EQ(reply.error(), "The request to catbox.moe timed out after 400 ms");
+    EXPECT_EQ(reply.error(), R"({"key":"errors.http.requestTimedOut","params":{"host":"catbox.moe","seconds":0.4}})");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
 }
 
@@ -315,9 +315,9 @@ TEST(HttpService, APageMayAskForAShorterLimitButNotALongerOne) {
     HttpTestPeer peer = silent_peer();
     HttpServiceHarness http(peer, 600ms);
     auto shorter = http.fetch({{"url", "https://imgur.com/desktop"}, {"timeoutMs", 200}});
-    EXPECT_EQ(shorter.error(), "The request to imgur.com timed out after 200 ms");
+    EXPECT_EQ(shorter.error(), R"({"key":"errors.http.requestTimedOut","params":{"host":"imgur.com","seconds":0.2}})");
     auto longer = http.fetch({{"url", "https://imgur.com/desktop"}, {"timeoutMs", 900000}});
-    EXPECT_EQ(longer.error(), "The request to imgur.com timed out after 600 ms");
+    EXPECT_EQ(longer.error(), R"({"key":"errors.http.requestTimedOut","params":{"host":"imgur.com","seconds":0.6}})");
 }
 
 TEST(HttpService, CancelEndsARunningRequestById) {

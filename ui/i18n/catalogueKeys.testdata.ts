@@ -181,6 +181,7 @@ export const WRITTEN_OUT_KEYS: readonly string[] = [
   "errors.failed_to_decode_png_bytes",
   "errors.global_shortcuts_are_not_supported_on_this_platf",
   "errors.history_folder_is_only_available_in_the_desktop",
+  "errors.http.requestTimedOut",
   "errors.image_data_is_required_to_build_history_thumbnai",
   "errors.image_source_is_required_for_ocr",
   "errors.image_source_is_required_for_ocr_prep",

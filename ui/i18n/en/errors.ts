@@ -30,6 +30,7 @@ export const errorMessages = {
   "errors.history_entry_not_found": "History entry not found",
   "errors.history_folder_is_only_available_in_the_desktop": "History folder is only available in the desktop app",
   "errors.history_screenshot_not_available": "History screenshot not available",
+  "errors.http.requestTimedOut": "The request to {{host}} timed out after {{seconds}}s",
   "errors.image_data_is_required_to_build_history_thumbnai": "Image data is required to build history thumbnail",
   "errors.image_file_is_empty": "Image file is empty",
   "errors.image_has_invalid_dimensions": "Image has invalid dimensions",

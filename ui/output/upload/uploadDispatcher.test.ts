@@ -75,6 +75,15 @@ describe("uploadDispatcher", () => {
     expect(await silent.upload("litterbox", PNG)).toEqual({ ok: false, error: { key: "status.upload_failed" } });
   });
 
+  it("shows a core error that names a catalogue key as that key with its parameters", async () => {
+    const timedOut = '{"key":"errors.http.requestTimedOut","params":{"host":"catbox.moe","seconds":30}}';
+    const { dispatcher } = dispatcherWith(() => Promise.reject(new Error(timedOut)));
+    expect(await dispatcher.upload("catbox", PNG)).toEqual({
+      ok: false,
+      error: { key: "errors.http.requestTimedOut", params: { host: "catbox.moe", seconds: 30 } },
+    });
+  });
+
   it.each([
     [undefined, "Custom SFTP provider is not configured"],
     [sftp({ enabled: false }), "Custom SFTP provider is not configured"],

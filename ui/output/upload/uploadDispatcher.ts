@@ -1,4 +1,5 @@
-import { fail, type Result } from "../../services/result";
+import { decodeCoreError } from "../../services/coreErrors";
+import { fail, failWith, type Result } from "../../services/result";
 import { CustomS3Provider, CustomSftpProvider } from "./customProviders";
 import { createCatboxProvider, createLitterboxProvider } from "./fileBoxProvider";
 import { ImgurProvider } from "./imgurProvider";
@@ -46,7 +47,7 @@ export function createUploadDispatcher(deps: UploadDispatcherDeps): UploadDispat
         const outcome = await provider.upload(pngBase64, context);
         return outcome.ok ? { ok: true, data: { url: outcome.data } } : outcome;
       } catch (error) {
-        return fail(error instanceof Error && error.message !== "" ? error.message : "status.upload_failed");
+        return failWith(decodeCoreError(error, "status.upload_failed"));
       }
     },
   };
