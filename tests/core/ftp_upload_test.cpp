@@ -171,6 +171,37 @@ TEST_F(FtpUploadTest, FailuresCarryTheKeyOfTheStepThatFailed) {
     }
 }
 
+TEST_F(FtpUploadTest, FtpsRefusesACertificateIssuedForAnotherName) {
+    // The test CA is trusted and the server is reached on loopback under each name; only the
+    // name decides. The certificate names 127.0.0.1 and localhost.
+    const std::string port = std::to_string(peer_->port());
+    struct Case {
+        const char* host;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"localhost", true}, Case{"files.other-name.test", false}}) {
+        SCOPED_TRACE(c.host);
+        CustomSftpUploadConfig config = peer_->config("ftps", "named");
+        config.host = c.host;
+        UploadControl control = tls_;
+        control.connect_to = {std::string(c.host) + ":" + port + ":127.0.0.1:" + port};
+        const std::string name = std::string(c.host) + ".png";
+
+        auto url = upload(config, control, name);
+
+        if (c.accepted) {
+            ASSERT_TRUE(url.ok()) << url.error();
+            EXPECT_EQ(test::read_bytes(peer_->jail() / "named" / name), png_);
+            continue;
+        }
+        ASSERT_FALSE(url.ok());
+        const Json error = Json::parse(url.error());
+        EXPECT_EQ(error["key"], "errors.upload.ftpsUpgradeFailed") << url.error();
+        EXPECT_NE(error["params"]["error"].get<std::string>().find(c.host), std::string::npos) << url.error();
+        EXPECT_FALSE(std::filesystem::exists(peer_->jail() / "named" / name));
+    }
+}
+
 TEST(FtpUploadLimits, AServerThatNeverGreetsFailsWithinTheStallTime) {
     test::SilentServer silent;
     CustomSftpUploadConfig config;
