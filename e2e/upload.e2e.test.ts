@@ -225,7 +225,7 @@ describe("uploads from the Upload menu", () => {
       const app = await launchWithImage("upload-time-limit", { origin: peer.origin, env: { QUILLFRAME_TEST_HTTP_TIME_LIMIT_MS: String(limitMs) } });
       const startedAt = Date.now();
       await uploadTo(app.driver, "Catbox");
-      await waitForStatus(app.driver, `The request to ${CATBOX_HOST} timed out after ${limitMs} ms`, 30_000);
+      await waitForStatus(app.driver, `The request to ${CATBOX_HOST} timed out after ${limitMs / 1000}s`, 30_000);
       expect(Date.now() - startedAt).toBeGreaterThanOrEqual(limitMs);
       // The request reached the host, and the app hung up on it.
       expect(peer.state.requestBytes).toBeGreaterThan(0);
