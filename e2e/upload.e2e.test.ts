@@ -2,10 +2,12 @@
 // image hosts through the core's client, which automated runs point at local peers
 // (QUILLFRAME_TEST_HTTP_PEERS). The peers here stand in for catbox.moe: one answers as the host
 // does (the link as plain text), one takes the request and never answers. The link is read from
-// the X clipboard with xclip, the uploaded image is decoded by ImageMagick. The custom SFTP target
-// uploads to a real sshd on loopback (see support/sshPeer.ts).
-import { execFile } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+// the X clipboard with xclip, the uploaded image is decoded by ImageMagick. The custom server
+// target uploads to a real sshd (password, key, key with passphrase, ssh-agent) and a real vsftpd
+// (FTP and FTPS) on loopback (see support/sshPeer.ts, support/ftpPeer.ts); the S3 target to
+// s3rver behind the signature-checking proxy of tests/peers/s3_peer.mjs.
+import { execFile, execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer as createTcpServer, type Socket } from "node:net";
 import type { AddressInfo } from "node:net";
 import { join } from "node:path";
@@ -17,8 +19,10 @@ import { readClipboard } from "./support/clipboard";
 import { desktopSession } from "./support/desktopSession";
 import { statusText, waitForShownImage } from "./support/editorPage";
 import { waitForPageReadiness } from "./support/pageReadiness";
-import { testOutput } from "./support/paths";
-import { canRunSshPeer, startSshPeer } from "./support/sshPeer";
+import { repoRoot, testOutput } from "./support/paths";
+import { firstLine, stopProcess } from "./support/childProcess";
+import { startFtpPeer } from "./support/ftpPeer";
+import { canRunSshPeer, startSshAgent, startSshPeer, type SshPeer } from "./support/sshPeer";
 import { encodeRgbaPng } from "./support/pngWriter";
 
 const run = promisify(execFile);
@@ -306,6 +310,123 @@ describe("uploads from the Upload menu", () => {
       expect(differingPixels(uploaded, frame)).toEqual([]);
     } finally {
       await peer.stop();
+    }
+  });
+
+  /**
+   * Uploads through the custom target named `label` of the launched app and checks what the user
+   * gets: the public link in the status and on the X clipboard, and, read back from the server
+   * by `stored`, the flattened PNG with the loaded image's pixels.
+   */
+  async function uploadAndCheck(app: AppUnderTest, label: string, publicBase: string, stored: (name: string) => Promise<Buffer> | Buffer) {
+    const frame = await shownFrame(app.driver);
+    await uploadTo(app.driver, label);
+    const status = await waitForStatus(app.driver, /^Link copied: /, 30_000);
+    const link = status.slice("Link copied: ".length);
+    expect(link.startsWith(publicBase)).toBe(true);
+    const name = link.slice(publicBase.length);
+    expect(name).toMatch(/^[^/]+\.png$/);
+    const clipboard = await readClipboard(session.desktop.display, "UTF8_STRING");
+    expect(clipboard.stdout.toString("utf8")).toBe(link);
+    const uploaded = await decodePng(await stored(name), `upload-${label.replace(/\W+/g, "-")}.png`);
+    expect(differingPixels(uploaded, frame)).toEqual([]);
+  }
+
+  const SFTP_SIGN_INS: readonly (readonly [string, (peer: SshPeer) => Record<string, string>])[] = [
+    ["password", (peer) => ({ authMethod: "password", password: peer.password })],
+    ["a key with a passphrase", (peer) => ({ authMethod: "privateKey", privateKeyPath: peer.passphraseKey, privateKeyPassphrase: peer.passphrase })],
+    ["the ssh-agent", () => ({ authMethod: "sshAgent" })],
+  ];
+
+  it.skipIf(!canRunSshPeer()).each(SFTP_SIGN_INS)("custom SFTP signed in with %s (root only, as above): the server stores the flattened PNG", async (how, signIn) => {
+    const peer = await startSshPeer(testOutput);
+    // The agent holds the key without a passphrase; the app's settings name no key at all.
+    const agent = how === "the ssh-agent" ? await startSshAgent(mkdtempSync(join(testOutput, "agent-")), peer.clientKey) : undefined;
+    try {
+      const shots = join(peer.home, "pub", how.replace(/\W+/g, "-"));
+      const publicBase = "https://img.example.test/s/";
+      const app = await launchWithImage(`upload-sftp-${how.replace(/\W+/g, "-")}`, {
+        env: agent === undefined ? {} : { SSH_AUTH_SOCK: agent.socket },
+        settings: {
+          customSftp: {
+            enabled: true,
+            label: "Loopback SFTP",
+            protocol: "sftp",
+            host: "127.0.0.1",
+            port: peer.port,
+            username: peer.user,
+            remotePath: shots,
+            publicBaseUrl: publicBase,
+            ...signIn(peer),
+          },
+        },
+      });
+      await uploadAndCheck(app, "Loopback SFTP", publicBase, (name) => readFileSync(join(shots, name)));
+    } finally {
+      await agent?.stop();
+      await peer.stop();
+    }
+  });
+
+  it.skipIf(!canRunSshPeer()).each(["ftp", "ftps"])("custom %s to vsftpd (root only: a throwaway system user): the directory is made on the way and holds the flattened PNG", async (protocol) => {
+    const peer = await startFtpPeer(testOutput);
+    try {
+      const publicBase = `https://files.example.test/${protocol}/`;
+      const app = await launchWithImage(`upload-${protocol}`, {
+        // FTPS checks the server's certificate against the test CA only; plain FTP has none.
+        env: { QUILLFRAME_TEST_CA_FILE: peer.caFile },
+        settings: {
+          customSftp: {
+            enabled: true,
+            label: `Loopback ${protocol.toUpperCase()}`,
+            protocol,
+            host: "127.0.0.1",
+            port: peer.port,
+            username: peer.user,
+            authMethod: "password",
+            password: peer.password,
+            remotePath: `/pub/${protocol}/`,
+            publicBaseUrl: publicBase,
+          },
+        },
+      });
+      await uploadAndCheck(app, `Loopback ${protocol.toUpperCase()}`, publicBase, (name) => readFileSync(join(peer.jail, "pub", protocol, name)));
+    } finally {
+      await peer.stop();
+    }
+  });
+
+  it("custom S3 to a signature-checking peer: the signed PUT is stored under the key prefix and the public link is on the clipboard", async () => {
+    const dir = mkdtempSync(join(testOutput, "s3-"));
+    execFileSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "tls.key", "-out", "tls.pem", "-days", "2", "-subj", "/CN=s3"], { cwd: dir, stdio: "ignore" });
+    const peer = spawn("node", [join(repoRoot, "tests/peers/s3_peer.mjs"), join(dir, "data"), join(dir, "tls.pem"), join(dir, "tls.key")], { stdio: ["ignore", "pipe", "inherit"] });
+    try {
+      const ports = JSON.parse(await firstLine(peer.stdout, "the S3 peer")) as { http: number; s3rver: number };
+      const publicBase = "https://cdn.example.test/e2e/";
+      const app = await launchWithImage("upload-s3", {
+        settings: {
+          customS3: {
+            enabled: true,
+            label: "Loopback S3",
+            bucket: "shots",
+            region: "eu-central-1",
+            authMethod: "accessKey",
+            accessKeyId: "AKIDQUILLFRAMETEST",
+            secretAccessKey: "quillframe/test+secret",
+            keyPrefix: "e2e",
+            publicBaseUrl: "https://cdn.example.test/",
+            endpoint: `http://127.0.0.1:${ports.http}/`,
+          },
+        },
+      });
+      // s3rver itself, path-style and unsigned, gives the stored object back.
+      await uploadAndCheck(app, "Loopback S3", publicBase, async (name) => {
+        const reply = await fetch(`http://127.0.0.1:${ports.s3rver}/shots/e2e/${encodeURIComponent(name)}`);
+        expect(reply.status).toBe(200);
+        return Buffer.from(await reply.arrayBuffer());
+      });
+    } finally {
+      await stopProcess(peer);
     }
   });
 });

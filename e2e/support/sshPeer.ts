@@ -1,11 +1,12 @@
 // A real OpenSSH sshd on loopback for SFTP uploads: its own port, host key and config, admitting
-// one throwaway system user by a client key without a passphrase. Creating the user and starting
+// one throwaway system user by password, by a client key without a passphrase and by one with a
+// passphrase; `startSshAgent` runs an ssh-agent holding a key. Creating the user and starting
 // sshd need root (CI runs as root); `canRunSshPeer` says whether this run can.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
-import { stopProcess } from "./childProcess";
+import { firstLine, stopProcess } from "./childProcess";
 import { scaled } from "./timeScale";
 
 export const canRunSshPeer = (): boolean => process.getuid?.() === 0;
@@ -15,8 +16,13 @@ export interface SshPeer {
   readonly user: string;
   /** The user's home directory on the server. */
   readonly home: string;
+  /** The user's password. */
+  readonly password: string;
   /** The client's private key (no passphrase) that the server admits. */
   readonly clientKey: string;
+  /** A second admitted key, protected by `passphrase`. */
+  readonly passphraseKey: string;
+  readonly passphrase: string;
   stop(): Promise<void>;
 }
 
@@ -32,7 +38,7 @@ function freePort(): Promise<number> {
   });
 }
 
-const keygen = (file: string) => execFileSync("ssh-keygen", ["-q", "-t", "ed25519", "-N", "", "-f", file]);
+const keygen = (file: string, passphrase = "") => execFileSync("ssh-keygen", ["-q", "-t", "ed25519", "-N", passphrase, "-f", file]);
 
 /** Resolves once sshd reports that it listens; rejects if it ends or stays silent first. */
 function listening(sshd: ChildProcess): Promise<void> {
@@ -65,10 +71,18 @@ export async function startSshPeer(parent: string): Promise<SshPeer> {
   execFileSync("useradd", ["-M", "-d", home, "-s", "/bin/bash", user]);
   const removeUser = () => execFileSync("userdel", [user], { stdio: "ignore" });
   try {
+    const password = `pw ${userCounter} of the peer`;
+    execFileSync("chpasswd", { input: `${user}:${password}\n` });
     keygen(join(dir, "host_key"));
     const clientKey = join(dir, "client_key");
     keygen(clientKey);
-    writeFileSync(join(home, ".ssh", "authorized_keys"), readFileSync(`${clientKey}.pub`));
+    const passphraseKey = join(dir, "passphrase_key");
+    const passphrase = "open sesame";
+    keygen(passphraseKey, passphrase);
+    writeFileSync(
+      join(home, ".ssh", "authorized_keys"),
+      Buffer.concat([readFileSync(`${clientKey}.pub`), readFileSync(`${passphraseKey}.pub`)]),
+    );
     execFileSync("chown", ["-R", user, home]);
     chmodSync(home, 0o755);
     chmodSync(join(home, ".ssh"), 0o700);
@@ -83,7 +97,7 @@ export async function startSshPeer(parent: string): Promise<SshPeer> {
         "ListenAddress 127.0.0.1",
         `HostKey ${join(dir, "host_key")}`,
         `PidFile ${join(dir, "sshd.pid")}`,
-        "PasswordAuthentication no",
+        "PasswordAuthentication yes",
         "PubkeyAuthentication yes",
         "UsePAM yes",
         `AllowUsers ${user}`,
@@ -104,7 +118,10 @@ export async function startSshPeer(parent: string): Promise<SshPeer> {
       port,
       user,
       home,
+      password,
       clientKey,
+      passphraseKey,
+      passphrase,
       async stop() {
         await stopProcess(sshd);
         removeUser();
@@ -114,4 +131,25 @@ export async function startSshPeer(parent: string): Promise<SshPeer> {
     removeUser();
     throw error;
   }
+}
+
+export interface SshAgent {
+  /** The agent's socket, for SSH_AUTH_SOCK. */
+  readonly socket: string;
+  stop(): Promise<void>;
+}
+
+/** Starts an ssh-agent of its own on a socket in `dir` and adds `key` to it. */
+export async function startSshAgent(dir: string, key: string): Promise<SshAgent> {
+  const socket = join(dir, "agent.sock");
+  const agent = spawn("ssh-agent", ["-D", "-a", socket], { stdio: ["ignore", "pipe", "ignore"] });
+  try {
+    // In the foreground the agent prints its settings once the socket listens.
+    await firstLine(agent.stdout, "ssh-agent");
+    execFileSync("ssh-add", [key], { env: { ...process.env, SSH_AUTH_SOCK: socket }, stdio: "ignore" });
+  } catch (error) {
+    await stopProcess(agent);
+    throw error;
+  }
+  return { socket, stop: () => stopProcess(agent) };
 }
