@@ -34,12 +34,11 @@ std::optional<std::string> automation_ca_file() {
     return file;
 }
 
-/// The arguments every remote upload takes.
+/// The arguments every remote upload takes besides its id.
 struct UploadCall {
     Json config;
     std::string png_base64;
     std::optional<std::string> filename;
-    std::optional<std::string> upload_id;
 };
 
 Result<UploadCall> read_upload_call(const CommandCall& call) {
@@ -49,64 +48,61 @@ Result<UploadCall> read_upload_call(const CommandCall& call) {
     if (!payload.ok()) return Error{payload.error()};
     auto filename = call.optional_arg<std::string>("filename");
     if (!filename.ok()) return Error{filename.error()};
-    auto upload_id = call.optional_arg<std::string>("uploadId");
-    if (!upload_id.ok()) return Error{upload_id.error()};
-    return UploadCall{std::move(config).value().value, std::move(payload).value(), std::move(filename).value(),
-                      std::move(upload_id).value()};
+    return UploadCall{std::move(config).value().value, std::move(payload).value(), std::move(filename).value()};
 }
 
-/// Runs `send` with a fresh control, listed under the call's upload id while it runs.
-template <typename Send>
-Result<Json> run_listed(const UploadCall& call, Send send) {
-    UploadControl control;
-    control.ca_file = automation_ca_file();
-    if (call.upload_id.has_value()) running_uploads().add(*call.upload_id, control.cancel);
-    Result<std::string> url = send(control);
-    if (call.upload_id.has_value()) running_uploads().remove(*call.upload_id, control.cancel.get());
-    if (!url.ok()) return fail(url.error());
-    return Json(url.value());
-}
-
-Result<Json> sftp_command(const CommandCall& call) {
+Result<std::string> send_sftp(const CommandCall& call, const UploadControl& control) {
     auto args = read_upload_call(call);
-    if (!args.ok()) return fail(args.error());
+    if (!args.ok()) return Error{args.error()};
     auto config = parse_remote_config(args.value().config);
-    if (!config.ok()) return fail(config.error());
-    return run_listed(args.value(), [&](const UploadControl& control) {
-        return upload_png_via_sftp(config.value(), args.value().png_base64, args.value().filename, control,
-                                   default_known_hosts_files(), epoch_millis_now());
-    });
+    if (!config.ok()) return Error{config.error()};
+    return upload_png_via_sftp(config.value(), args.value().png_base64, args.value().filename, control,
+                               default_known_hosts_files(), epoch_millis_now());
 }
 
-Result<Json> s3_command(const CommandCall& call) {
+Result<std::string> send_s3(const CommandCall& call, const UploadControl& control) {
     auto args = read_upload_call(call);
-    if (!args.ok()) return fail(args.error());
+    if (!args.ok()) return Error{args.error()};
     auto config = parse_s3_config(args.value().config);
-    if (!config.ok()) return fail(config.error());
-    return run_listed(args.value(), [&](const UploadControl& control) {
-        return upload_png_via_s3(config.value(), args.value().png_base64, args.value().filename, control,
-                                 epoch_millis_now());
-    });
+    if (!config.ok()) return Error{config.error()};
+    return upload_png_via_s3(config.value(), args.value().png_base64, args.value().filename, control,
+                             epoch_millis_now());
 }
 
-/// Runs `command` on a thread of its own and replies from the main thread when it ends. A transfer
-/// may wait on a server for long, so it never takes a thread of the worker pool.
-AsyncHandler on_own_thread(Scheduler& scheduler, Result<Json> (*command)(const CommandCall&)) {
-    return [&scheduler, command](const CommandCall& call, Reply reply) {
+using SendUpload = Result<std::string> (*)(const CommandCall&, const UploadControl&);
+
+/// Runs `send` on a thread of its own and replies from the main thread when it ends: a transfer
+/// may wait on a server for long, so it never takes a thread of the worker pool. The upload is
+/// listed under the call's `uploadId` before the thread starts, so a cancel sent right after the
+/// upload finds it.
+AsyncHandler on_own_thread(Scheduler& scheduler, SendUpload send) {
+    return [&scheduler, send](const CommandCall& call, Reply reply) {
+        auto upload_id = call.optional_arg<std::string>("uploadId");
+        if (!upload_id.ok()) {
+            reply(fail(upload_id.error()));
+            return;
+        }
+        auto control = std::make_shared<UploadControl>();
+        control->ca_file = automation_ca_file();
+        const std::optional<std::string> id = upload_id.value();
+        if (id.has_value()) running_uploads().add(*id, control->cancel);
         auto shared_reply = std::make_shared<Reply>(std::move(reply));
-        auto finish = [&scheduler, shared_reply](Result<Json> outcome) {
+        auto finish = [&scheduler, shared_reply, control, id](Result<Json> outcome) {
+            if (id.has_value()) running_uploads().remove(*id, control->cancel.get());
             scheduler.run_on_main(
                 [shared_reply, outcome = std::move(outcome)]() mutable { (*shared_reply)(std::move(outcome)); });
         };
         try {
-            std::thread([call, command, finish]() {
+            std::thread([call, send, control, finish]() {
                 try {
-                    finish(command(call));
+                    Result<std::string> url = send(call, *control);
+                    finish(url.ok() ? Result<Json>(Json(url.value())) : fail(url.error()));
                 } catch (const std::exception& error) {
                     finish(fail("command `" + call.command + "` failed: " + error.what()));
                 }
             }).detach();
         } catch (const std::system_error& error) {
+            if (id.has_value()) running_uploads().remove(*id, control->cancel.get());
             (*shared_reply)(fail("command `" + call.command + "` could not start a thread: " + error.what()));
         }
     };
@@ -115,8 +111,8 @@ AsyncHandler on_own_thread(Scheduler& scheduler, Result<Json> (*command)(const C
 }  // namespace
 
 void register_upload_commands(CommandTable& table, Scheduler& scheduler) {
-    table.add_async("upload_png_via_sftp", on_own_thread(scheduler, sftp_command));
-    table.add_async("upload_png_via_s3", on_own_thread(scheduler, s3_command));
+    table.add_async("upload_png_via_sftp", on_own_thread(scheduler, send_sftp));
+    table.add_async("upload_png_via_s3", on_own_thread(scheduler, send_s3));
     table.add_main("cancel_remote_upload", [](const CommandCall& call) -> Result<Json> {
         auto id = call.arg<std::string>("uploadId");
         if (!id.ok()) return fail(id.error());
