@@ -2,9 +2,15 @@
 # Upload of a 4K PNG to loopback SFTP (OpenSSH sshd), FTPS (vsftpd, explicit TLS)
 # and S3 (s3rver behind the signature-checking proxy of tests/peers/s3_peer.mjs), Quillframe's
 # upload code (qf-upload-once) beside the curl command line uploading the same bytes to the same
-# peer in the same run. One process per upload on both sides; Quillframe's side starts from the
-# Base64 payload the page hands to the upload command (decoding it is part of its time). Prints medians and the ratio
-# Quillframe / curl (goal: at most 1.2). Runs as root (sshd and vsftpd need a system user).
+# peer in the same run. Quillframe's side starts from the Base64 payload the page hands to the
+# upload command (decoding it is part of its time). Prints medians and the ratio Quillframe / curl
+# (goal: at most 1.2) twice:
+#  - transfer: the upload alone, as a running app does it. Quillframe's uploads run one after the
+#    other in one process (qf-upload-once --repeat), curl's time is its own time_total; neither
+#    counts a process start-up.
+#  - process: one process per upload on both sides, start-up and exit included (the bench binary
+#    loads the core library, which the app has loaded long before its first upload).
+# Runs as root (sshd and vsftpd need a system user).
 # Needs a build configured with -DQUILLFRAME_BENCH=ON (BUILD_DIR, default build/bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,21 +125,24 @@ CONF
 ssh-keyscan -p "$ssh_port" -t ed25519 127.0.0.1 2>/dev/null > "$work/known_hosts"
 
 run_qf() { "$once" "$1" "$work/$2.json" "$work/shot.b64" "$work/ca.pem" >/dev/null; }
-run_curl() {
+curl_upload() {
   case "$1" in
     sftp) curl -sS --fail -T "$work/shot.png" -u "$user:$password" --hostpubsha256 \
             "$(ssh-keygen -lf "$work/host_key.pub" | awk '{print $2}' | cut -d: -f2)" \
-            "sftp://127.0.0.1:$ssh_port$work/home/up/curl.png" ;;
+            "sftp://127.0.0.1:$ssh_port$work/home/up/curl.png" "${@:2}" ;;
     ftps) curl -sS --fail -T "$work/shot.png" -u "$user:$password" --ssl-reqd --cacert "$work/ca.pem" \
-            --ftp-pasv --disable-epsv "ftp://127.0.0.1:$ftp_port/%2F${work#/}/home/up/curl.png" ;;
+            --ftp-pasv --disable-epsv "ftp://127.0.0.1:$ftp_port/%2F${work#/}/home/up/curl.png" "${@:2}" ;;
     s3) curl -sS --fail -T "$work/shot.png" -H "Content-Type: image/png" \
           -H "x-amz-content-sha256: $(sha256sum "$work/shot.png" | cut -d' ' -f1)" \
           --user "AKIDQUILLFRAMETEST:quillframe/test+secret" --aws-sigv4 "aws:amz:eu-central-1:s3" \
-          "http://127.0.0.1:$s3_port/shots/curl.png" >/dev/null ;;
+          "http://127.0.0.1:$s3_port/shots/curl.png" "${@:2}" ;;
   esac
 }
+run_curl() { curl_upload "$1" -o /dev/null; }
 
-median_ms() {
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+median_process_ms() {
   local fn="$1" kind="$2" samples=()
   for _ in $(seq "$RUNS"); do
     local start end
@@ -142,15 +151,27 @@ median_ms() {
     end=$(date +%s%N)
     samples+=($(( (end - start) / 1000000 )))
   done
-  printf '%s\n' "${samples[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  printf '%s\n' "${samples[@]}" | median
 }
 
-printf '%-6s %12s %12s %8s\n' target quillframe_ms curl_ms ratio
+# Quillframe: RUNS uploads in one process, after one that warms it up; curl: its time_total.
+transfer_qf_ms() { "$once" "$1" "$work/$2.json" "$work/shot.b64" "$work/ca.pem" --repeat=$((RUNS + 1)) | tail -n +2 | median; }
+transfer_curl_ms() {
+  for _ in $(seq "$RUNS"); do curl_upload "$1" -o /dev/null -w '%{time_total}\n'; done \
+    | awk '{printf "%.1f\n", $1 * 1000}' | median
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+printf '%-6s %-9s %14s %10s %7s\n' target measure quillframe_ms curl_ms ratio
 for kind in ${KINDS:-sftp ftps s3}; do
   config="$kind"
   qf_kind="$kind"; [ "$kind" = ftps ] && qf_kind=sftp
   run_qf "$qf_kind" "$config"; run_curl "$kind"   # warm-up, and a check that both work
-  qf=$(median_ms run_qf "$qf_kind" "$config")
-  cu=$(median_ms run_curl "$kind" "$config")
-  printf '%-6s %12s %12s %8s\n' "$kind" "$qf" "$cu" "$(awk -v a="$qf" -v b="$cu" 'BEGIN {printf "%.2f", a / b}')"
+  qf=$(transfer_qf_ms "$qf_kind" "$config")
+  cu=$(transfer_curl_ms "$kind")
+  printf '%-6s %-9s %14s %10s %7s\n' "$kind" transfer "$qf" "$cu" "$(ratio "$qf" "$cu")"
+  qf=$(median_process_ms run_qf "$qf_kind" "$config")
+  cu=$(median_process_ms run_curl "$kind" "$config")
+  printf '%-6s %-9s %14s %10s %7s\n' "$kind" process "$qf" "$cu" "$(ratio "$qf" "$cu")"
 done

@@ -83,6 +83,8 @@ step "sensitive-data detection over OCR words" vite_node bench/detection-tokens.
 step "editor store commits" npx --no-install vitest bench --run --config bench/vitest.bench.config.ts
 step "editor store history memory" vite_node bench/editor-store-memory.ts
 step "start-up and memory: app against a bare web view" startup_and_memory
+step "remote uploads: SFTP, FTPS and S3 against curl" env BUILD_DIR="$BUILD_DIR" bench/remote-upload-vs-curl.sh
+step "image-host upload through plugin:http|fetch against curl" env BUILD_DIR="$BUILD_DIR" bench/fetch-vs-curl.sh
 
 echo
 echo "bench: machine load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"
