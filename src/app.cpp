@@ -417,6 +417,7 @@ int run_quillframe(int argc, char** argv) {
         return 1;
     }
     restore_orphaned_desktop_overrides();
+    remove_leftover_temporaries_of_ours();
     install_emergency_shortcut_restore_hooks();
 
     AppContext context = create_context_with_large_stack();

@@ -3,14 +3,21 @@
 #include "app_flags.h"
 #include "commands/platform.h"
 #include "commands/portal_global_shortcuts.h"
+#include "desktop/autostart.h"
+#include "desktop/capture_trigger.h"
+#include "desktop/gnome_print_backup.h"
 #include "desktop/gnome_print_override.h"
 #include "desktop/gsettings_tool.h"
 #include "desktop/linux_print_override.h"
+#include "platform/portal_prefs.h"
 #include "storage/app_paths.h"
+#include "storage/atomic_file.h"
 #include "storage/core_crash_record.h"
+#include "storage/history_files.h"
 #include "storage/instance_lock.h"
 #include "util/env.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -74,6 +81,21 @@ void install_fatal_signal_handlers() {
 void restore_orphaned_desktop_overrides() {
     restore_orphaned_windows_print_override();
     if (auto dir = quillframe_app_data_dir()) restore_orphaned_gnome_print_override(system_gsettings(), *dir);
+}
+
+void remove_leftover_temporaries_of_ours() {
+    remove_leftover_temporaries(history_dir(), is_history_file_name);
+    if (auto dir = quillframe_app_data_dir()) {
+        const std::array<std::filesystem::path, 3> records{*dir / kWaylandPrefsFile, gnome_print_backup_path(*dir),
+                                                           trigger_script_path(*dir)};
+        remove_leftover_temporaries(*dir, [&records](std::string_view name) {
+            return std::any_of(records.begin(), records.end(),
+                               [name](const std::filesystem::path& record) { return record.filename() == name; });
+        });
+    }
+    const std::filesystem::path autostart = autostart_entry_path();
+    remove_leftover_temporaries(autostart.parent_path(),
+                                [&autostart](std::string_view name) { return autostart.filename() == name; });
 }
 
 void ensure_linux_tray_gdk_backend() {

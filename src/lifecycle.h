@@ -12,6 +12,11 @@ void ensure_linux_tray_gdk_backend();
 /// settings (the Windows override backup, a GNOME Print Screen claim).
 void restore_orphaned_desktop_overrides();
 
+/// Start-up clean-up after the lock: removes the temporary files of atomic writes that an earlier
+/// run left when it was killed (history images, the app's own records, the autostart entry).
+/// Only names of this program's files are matched; other files in those folders stay.
+void remove_leftover_temporaries_of_ours();
+
 /// The single shutdown routine: runs its steps at most once per process, from any thread.
 void teardown_shortcuts_and_lock();
 

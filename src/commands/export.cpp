@@ -1,5 +1,6 @@
 #include "commands/export.h"
 
+#include "i18n_error.h"
 #include "imaging/png_payload.h"
 #include "shell/command_table.h"
 #include "storage/atomic_file.h"
@@ -76,15 +77,19 @@ void open_history_folder_command(const CommandCall& /*call*/, Reply reply) {
 
 Status save_png_file(std::string_view path, std::string_view png_base64) {
     if (trim_blank(path).empty()) return fail("errors.export.save_path_is_empty");
-    auto bytes = decode_png_payload(png_base64);
-    if (!bytes.ok()) return Error{bytes.error()};
     const std::filesystem::path file{std::string(path)};
-    if (file.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) return fail(error.message());
-    }
-    return write_file_atomically(file, bytes.value());
+    if (!file.is_absolute()) return fail("errors.export.save_path_must_be_absolute");
+    auto bytes = decode_png_file_payload(png_base64);
+    if (!bytes.ok()) return Error{bytes.error()};
+    auto could_not_save = [&path](const std::string& error) {
+        return fail(err_with2("errors.export.couldNotSaveFile", "path", path, "error", error));
+    };
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return could_not_save(error.message());
+    auto written = write_file_atomically(file, bytes.value());
+    if (!written.ok()) return could_not_save(written.error());
+    return Unit{};
 }
 
 void register_export_commands(CommandTable& table) {

@@ -8,8 +8,9 @@ namespace quillframe {
 
 class CommandTable;
 
-/// Writes a PNG payload to `path` (used as given, untrimmed), creating missing parent folders.
-/// The file is replaced atomically: after a failure it is either the old file or absent.
+/// Writes a PNG payload to the absolute `path` (used as given, untrimmed), creating missing parent
+/// folders. The file is replaced atomically: after a failure it is either the old file or absent.
+/// Relative paths and bytes that are not a PNG are refused; a failed write names the path.
 Status save_png_file(std::string_view path, std::string_view png_base64);
 
 /// save_png_file and the screenshot-history commands: save_history_screenshot,

@@ -3,6 +3,7 @@
 #include "platform/portal_prefs.h"
 #include "shell/command_table.h"
 #include "storage/app_paths.h"
+#include "storage/stored_file.h"
 #include "util/env.h"
 #include "util/json.h"
 #include "util/text.h"
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace quillframe {
 
@@ -78,10 +78,9 @@ Json capture_environment_json(const CaptureEnvironment& environment) {
 
 void restore_orphaned_windows_print_override() {
     const auto path = windows_override_backup_path();
-    std::ifstream in(path);
-    if (!in) return;
-    auto parsed = Json::parse(in, nullptr, false);
-    in.close();
+    const auto text = read_stored_record(path);
+    if (!text.has_value()) return;
+    auto parsed = Json::parse(*text, nullptr, false);
     if (parsed.is_discarded()) return;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

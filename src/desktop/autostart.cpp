@@ -3,6 +3,7 @@
 #include "shell/command_table.h"
 #include "storage/app_paths.h"
 #include "storage/atomic_file.h"
+#include "storage/stored_file.h"
 #include "storage/user_dirs.h"
 
 #include <glib.h>
@@ -113,8 +114,10 @@ Result<std::filesystem::path> running_executable() {
 }
 
 bool autostart_enabled() {
+    const auto text = read_stored_record(autostart_entry_path());
+    if (!text.has_value()) return false;
     GKeyFile* file = g_key_file_new();
-    const bool loaded = g_key_file_load_from_file(file, autostart_entry_path().c_str(), G_KEY_FILE_NONE, nullptr);
+    const bool loaded = g_key_file_load_from_data(file, text->data(), text->size(), G_KEY_FILE_NONE, nullptr);
     const bool enabled = loaded && g_key_file_has_group(file, G_KEY_FILE_DESKTOP_GROUP) &&
                          !key_is_true(file, "Hidden") && !key_is_false(file, "X-GNOME-Autostart-enabled");
     g_key_file_free(file);

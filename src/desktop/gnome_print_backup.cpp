@@ -1,10 +1,8 @@
 #include "desktop/gnome_print_backup.h"
 
 #include "storage/atomic_file.h"
+#include "storage/stored_file.h"
 #include "util/json.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace quillframe {
 
@@ -60,10 +58,9 @@ std::string gnome_print_backup_json(const GnomePrintBackup& backup) {
 }
 
 std::optional<GnomePrintBackup> read_gnome_print_backup(const std::filesystem::path& app_data_dir) {
-    std::ifstream in(gnome_print_backup_path(app_data_dir), std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const Json root = Json::parse(text, nullptr, false);
+    const auto text = read_stored_record(gnome_print_backup_path(app_data_dir));
+    if (!text.has_value()) return std::nullopt;
+    const Json root = Json::parse(*text, nullptr, false);
     if (root.is_discarded()) return std::nullopt;
     return backup_from_json(root);
 }

@@ -3,6 +3,9 @@
 #include "i18n_error.h"
 #include "util/base64.h"
 
+#include <algorithm>
+#include <array>
+
 namespace quillframe {
 
 namespace {
@@ -25,6 +28,17 @@ Result<std::vector<std::uint8_t>> decode_png_payload(std::string_view payload) {
     auto bytes = base64_decode(trimmed);
     if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
     return std::move(bytes).value();
+}
+
+Result<std::vector<std::uint8_t>> decode_png_file_payload(std::string_view payload) {
+    static constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto bytes = decode_png_payload(payload);
+    if (!bytes.ok()) return bytes;
+    if (bytes.value().size() < kSignature.size() ||
+        !std::equal(kSignature.begin(), kSignature.end(), bytes.value().begin())) {
+        return fail("errors.invalid_png_payload");
+    }
+    return bytes;
 }
 
 }  // namespace quillframe

@@ -2,10 +2,8 @@
 
 #include "capture/capture_errors.h"
 #include "storage/atomic_file.h"
+#include "storage/stored_file.h"
 #include "util/json.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace quillframe {
 
@@ -14,11 +12,9 @@ PrefsCacheSlot PREFS_CACHE;
 namespace {
 
 bool read_prefs_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json parsed = Json::parse(text.str(), nullptr, false);
+    const auto text = read_stored_record(file);
+    if (!text.has_value()) return false;
+    const Json parsed = Json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return false;
     auto granted = parsed.find("portalGranted");
     return granted != parsed.end() && granted->is_boolean() && granted->get<bool>();

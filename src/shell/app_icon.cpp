@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 extern "C" GResource* quillframe_icons_get_resource(void);
@@ -103,6 +104,14 @@ Status write_tray_icon_file(GdkPixbuf* icon, const std::filesystem::path& dir) {
     if (written == FALSE)
         return fail("Could not write the tray icon " + file.string() + ": " + take_error_message(error));
     return Unit{};
+}
+
+std::string publish_tray_icon_file(GdkPixbuf* icon, const std::filesystem::path& dir) {
+    auto written = write_tray_icon_file(icon, dir);
+    if (written.ok()) return dir.string();
+    std::fprintf(stderr, "quillframe: %s; the tray icon is shown from its built-in pixels instead\n",
+                 written.error().c_str());
+    return {};
 }
 
 }  // namespace quillframe

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace quillframe {
@@ -33,5 +34,11 @@ std::filesystem::path tray_icon_dir();
 
 /// Writes `icon` as `<dir>/<kAppIconName>.png`, creating `dir` readable by the user only.
 Status write_tray_icon_file(GdkPixbuf* icon, const std::filesystem::path& dir);
+
+/// Writes the tray icon file into `dir` and returns `dir` as the theme path the tray host looks
+/// the icon's name up in. A file that cannot be written (a full or read-only folder) is not
+/// fatal: the reason goes to standard error and the path is empty, so hosts draw the icon from
+/// the pixel data the tray also publishes.
+std::string publish_tray_icon_file(GdkPixbuf* icon, const std::filesystem::path& dir);
 
 }  // namespace quillframe

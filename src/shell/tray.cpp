@@ -73,10 +73,9 @@ std::vector<GdkPixbuf*> default_icons() {
 Result<StatusNotifierDescription> describe_icon(const std::vector<GdkPixbuf*>& icons) {
     auto chosen = choose_tray_icon(icons);
     if (!chosen.ok()) return fail(chosen.error());
-    const std::filesystem::path dir = tray_icon_dir();
-    auto written = write_tray_icon_file(chosen.value(), dir);
-    if (!written.ok()) return fail(written.error());
-    StatusNotifierDescription description{kTrayId, kTrayTooltip, kAppIconName, dir.string(), {}, kTrayMenuPath};
+    std::string theme_path = publish_tray_icon_file(chosen.value(), tray_icon_dir());
+    StatusNotifierDescription description{kTrayId, kTrayTooltip, kAppIconName, std::move(theme_path),
+                                          {},      kTrayMenuPath};
     const int largest = gdk_pixbuf_get_width(chosen.value());
     for (GdkPixbuf* icon : icons) {
         if (icon != nullptr && gdk_pixbuf_get_width(icon) <= largest) {

@@ -185,7 +185,43 @@ Result<bool> write_atomically(const std::filesystem::path& path, std::span<const
     return true;
 }
 
+bool is_unique_ending(std::string_view ending) {
+    constexpr std::size_t kUniqueLength = 6;  // the "XXXXXX" of mkostemp
+    if (ending.size() != kUniqueLength) return false;
+    for (const char c : ending) {
+        const bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter_or_digit) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string_view atomic_write_target_name(std::string_view name_of_temporary) {
+    constexpr std::size_t kEndingLength = 7;  // "." and six letters or digits
+    if (name_of_temporary.size() <= 1 + kEndingLength || name_of_temporary.front() != '.') return {};
+    const std::size_t dot = name_of_temporary.size() - kEndingLength;
+    if (name_of_temporary[dot] != '.' || !is_unique_ending(name_of_temporary.substr(dot + 1))) return {};
+    return name_of_temporary.substr(1, dot - 1);
+}
+
+int remove_leftover_temporaries(const std::filesystem::path& dir,
+                                const std::function<bool(std::string_view)>& is_ours) {
+    if (!dir.is_absolute()) return 0;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(dir, error);
+    if (error) return 0;
+    int removed = 0;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        const std::string_view target = atomic_write_target_name(name);
+        if (target.empty() || !is_ours(target)) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
 
 Status write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     auto written = write_atomically(path, bytes, Publish::Replace);

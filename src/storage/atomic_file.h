@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string_view>
 
 namespace quillframe {
 
@@ -19,5 +21,14 @@ Status write_file_atomically(const std::filesystem::path& path, std::span<const 
 /// Like `write_file_atomically`, but never replaces an existing file: the result is false
 /// (and nothing is written) when `path` already exists.
 Result<bool> write_new_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+/// The name of the file an atomic write of `name_of_temporary` was producing: "." + name + "."
+/// + the six letters or digits of the temporary's unique ending; empty for any other name.
+std::string_view atomic_write_target_name(std::string_view name_of_temporary);
+
+/// Removes from `dir` the temporary files that atomic writes interrupted by a crash or a kill
+/// left behind: regular files whose name is a temporary's (see `atomic_write_target_name`) for a
+/// target name `is_ours` accepts. Nothing else is touched. Returns how many were removed.
+int remove_leftover_temporaries(const std::filesystem::path& dir, const std::function<bool(std::string_view)>& is_ours);
 
 }  // namespace quillframe

@@ -1,5 +1,6 @@
 #include "storage/core_crash_record.h"
 
+#include "storage/stored_file.h"
 #include "util/json.h"
 
 #include <fcntl.h>
@@ -10,8 +11,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace quillframe {
@@ -133,14 +132,11 @@ std::optional<CoreCrashRecord> take_core_crash_record(const std::filesystem::pat
         }
         return std::nullopt;
     }
-    std::ostringstream content;
-    {
-        std::ifstream in(file, std::ios::binary);
-        content << in.rdbuf();
-    }
+    auto content = read_stored_file(file, kSmallRecordLimit, LinkPolicy::Refuse);
     std::filesystem::remove(file, error);
     CoreCrashRecord record{"unknown", std::nullopt, 0};
-    const Json parsed = Json::parse(content.str(), nullptr, false);
+    if (!content.ok()) return record;
+    const Json parsed = Json::parse(content.value().begin(), content.value().end(), nullptr, false);
     if (!parsed.is_object()) return record;
     if (auto reason = parsed.find("reason"); reason != parsed.end() && reason->is_string()) {
         record.reason = reason->get<std::string>();

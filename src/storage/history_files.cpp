@@ -1,7 +1,9 @@
 #include "storage/history_files.h"
 
+#include "i18n_error.h"
 #include "imaging/png_payload.h"
 #include "storage/atomic_file.h"
+#include "storage/stored_file.h"
 #include "storage/user_dirs.h"
 #include "util/base64.h"
 #include "util/gobject_ptr.h"
@@ -22,37 +24,15 @@ namespace {
 
 constexpr int kMaxNameAttempts = 1000;
 
+/// Far above any PNG a capture or an import produces; a larger file is not read into memory.
+constexpr std::size_t kHistoryImageLimit = std::size_t{1} << 30U;
+
 Error system_text(int code) {
     return fail(std::generic_category().message(code));
 }
 
 Error outside_history(std::string_view path) {
     return fail("Refusing a path outside the screenshot history folder: " + std::string(path));
-}
-
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return system_text(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return fail("Not a regular file: " + path_text(path));
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return system_text(error);
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    ::close(fd);
-    return bytes;
 }
 
 std::filesystem::path history_file_name(std::int64_t now_ms, int attempt) {
@@ -79,6 +59,7 @@ std::filesystem::path history_dir() {
 
 Result<std::filesystem::path> ensure_history_dir() {
     const std::filesystem::path dir = history_dir();
+    if (!dir.is_absolute()) return fail("The screenshot history folder is not an absolute path: " + path_text(dir));
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) return fail(error.message());
@@ -143,24 +124,27 @@ Result<std::filesystem::path> resolve_history_file(std::string_view path) {
 }
 
 Result<std::string> save_history_screenshot(std::string_view png_base64, std::int64_t now_ms) {
-    auto bytes = decode_png_payload(png_base64);
+    auto bytes = decode_png_file_payload(png_base64);
     if (!bytes.ok()) return Error{bytes.error()};
+    auto could_not_save = [](const std::string& error) {
+        return fail(err_with("errors.export.couldNotSaveScreenshot", "error", error));
+    };
     auto dir = ensure_history_dir();
-    if (!dir.ok()) return Error{dir.error()};
+    if (!dir.ok()) return could_not_save(dir.error());
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         const std::filesystem::path file = dir.value() / history_file_name(now_ms, attempt);
         auto written = write_new_file_atomically(file, bytes.value());
-        if (!written.ok()) return Error{written.error()};
+        if (!written.ok()) return could_not_save(written.error());
         if (written.value()) return path_text(file);
     }
-    return fail("No free file name for the screenshot in " + path_text(dir.value()));
+    return could_not_save("No free file name in " + path_text(dir.value()));
 }
 
 Result<std::string> load_history_screenshot(std::string_view path) {
     if (is_blank_text(path)) return fail("errors.export.history_screenshot_path_is_empty");
     auto file = resolve_history_file(path);
     if (!file.ok()) return Error{file.error()};
-    auto bytes = read_whole_file(file.value());
+    auto bytes = read_stored_file(file.value(), kHistoryImageLimit, LinkPolicy::Refuse);
     if (!bytes.ok()) return Error{bytes.error()};
     return base64_encode(bytes.value());
 }

@@ -1,11 +1,9 @@
 #include "storage/user_dirs.h"
 
+#include "storage/stored_file.h"
 #include "util/env.h"
 
 #include <glib.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace quillframe {
 
@@ -63,11 +61,7 @@ std::optional<std::filesystem::path> parse_line(std::string_view line, std::stri
 }
 
 std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return read_stored_record(path).value_or(std::string{});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,27 @@ TEST_F(TrayIconFile, ReportsADirectoryThatCannotBeCreated) {
     auto written = write_tray_icon_file(icons.value().front().get(), root_ / "occupied" / "icons");
     ASSERT_FALSE(written.ok());
     EXPECT_NE(written.error().find("Could not create the tray icon directory"), std::string::npos) << written.error();
+}
+
+/// A tray icon file that cannot be written is no reason to stop: the tray is published without a
+/// theme path (hosts then draw the pixels it also carries). A read-only folder, where this user
+/// cannot write, and a file in the way of the folder, which stops root as well.
+TEST_F(TrayIconFile, AFolderThatCannotBeWrittenGivesNoThemePathInsteadOfAFailure) {
+    auto icons = load_app_icons();
+    ASSERT_TRUE(icons.ok());
+    GdkPixbuf* icon = icons.value().front().get();
+    EXPECT_EQ(publish_tray_icon_file(icon, root_ / "icons"), (root_ / "icons").string());
+
+    std::ofstream(root_ / "occupied") << "a file, not a directory";
+    EXPECT_EQ(publish_tray_icon_file(icon, root_ / "occupied" / "icons"), "");
+
+    if (::geteuid() != 0) {
+        std::filesystem::create_directory(root_ / "read-only");
+        std::filesystem::permissions(root_ / "read-only",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_EQ(publish_tray_icon_file(icon, root_ / "read-only"), "");
+        std::filesystem::permissions(root_ / "read-only", std::filesystem::perms::owner_all);
+    }
 }
 
 }  // namespace

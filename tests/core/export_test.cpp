@@ -26,6 +26,18 @@ std::string payload_of(const std::vector<std::uint8_t>& bytes) {
     return base64_encode(bytes);
 }
 
+/// The PNG signature followed by filler, `size` bytes in all.
+std::vector<std::uint8_t> png_of_size(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size, 0xAB);
+    std::copy_n(kPng.begin(), 8, bytes.begin());
+    return bytes;
+}
+
+std::string could_not_save(const std::filesystem::path& path, const std::string& reason) {
+    return R"({"key":"errors.export.couldNotSaveFile","params":{"path":")" + path.string() + R"(","error":")" + reason +
+           R"("}})";
+}
+
 TEST(SavePngFile, WritesExactlyTheDecodedBytesAndCreatesMissingFolders) {
     ScratchDir dir;
     const auto path = dir / "a/b/c/shot.png";
@@ -89,7 +101,7 @@ TEST(SavePngFile, ReturnsTheSystemsTextWhenTheFolderCannotBeMade) {
     test::write_text_file(dir / "plain-file", "x");
     const auto saved = save_png_file((dir / "plain-file/sub/shot.png").string(), payload_of(kPng));
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error(), "Not a directory");
+    EXPECT_EQ(saved.error(), could_not_save(dir / "plain-file/sub/shot.png", "Not a directory"));
 }
 
 /// Lowers the file-size limit for the test's duration; writes past it fail with EFBIG (even as
@@ -117,7 +129,7 @@ private:
 
 TEST(SavePngFile, AFailedWriteLeavesNoPartialFileAndKeepsTheOldOne) {
     ScratchDir dir;
-    const std::vector<std::uint8_t> large(std::size_t{64} * 1024, 0xAB);
+    const std::vector<std::uint8_t> large = png_of_size(std::size_t{64} * 1024);
     test::write_text_file(dir / "kept.png", "previous export");
     Status fresh = Unit{};
     Status replaced = Unit{};
@@ -127,7 +139,7 @@ TEST(SavePngFile, AFailedWriteLeavesNoPartialFileAndKeepsTheOldOne) {
         replaced = save_png_file((dir / "kept.png").string(), payload_of(large));
     }
     ASSERT_FALSE(fresh.ok());
-    EXPECT_EQ(fresh.error(), "File too large");
+    EXPECT_EQ(fresh.error(), could_not_save(dir / "new.png", "File too large"));
     ASSERT_FALSE(replaced.ok());
     // Neither the new file nor any temporary file exists; the old export is untouched.
     EXPECT_EQ(test::entries_of(dir.path()), std::vector<std::string>{"kept.png"});
@@ -196,14 +208,14 @@ TEST(SavePngFile, AHardLinkedFileKeepsItsInodeSoEveryNameSeesTheNewContents) {
     EXPECT_EQ(stat_of(saved).st_mode & 07777, 0600U);
 
     // A rewrite that fails part-way puts the previous contents back under both names.
-    const std::vector<std::uint8_t> large(std::size_t{64} * 1024, 0xAB);
+    const std::vector<std::uint8_t> large = png_of_size(std::size_t{64} * 1024);
     Status failed = Unit{};
     {
         FileSizeLimit limit(4096);
         failed = save_png_file(saved.string(), payload_of(large));
     }
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error(), "File too large");
+    EXPECT_EQ(failed.error(), could_not_save(saved, "File too large"));
     EXPECT_EQ(read_bytes(other_name), kPng);
     auto names = test::entries_of(dir.path());
     std::sort(names.begin(), names.end());

@@ -46,11 +46,13 @@ TEST_F(HistoryFilesTest, SavesIntoTheLocalisedPicturesFolderAndLoadsTheSameBytes
 
 TEST_F(HistoryFilesTest, TwoSavesInTheSameMillisecondKeepBothFiles) {
     auto first = save_history_screenshot(base64_encode(kPng), 42);
-    auto second = save_history_screenshot(base64_encode(std::vector<std::uint8_t>{7, 7, 7}), 42);
+    std::vector<std::uint8_t> other = kPng;
+    other.back() = 7;
+    auto second = save_history_screenshot(base64_encode(other), 42);
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_EQ(second.value(), (expected_dir() / "screenshot-42-1.png").string());
     EXPECT_EQ(test::read_bytes(first.value()), kPng);
-    EXPECT_EQ(test::read_bytes(second.value()), (std::vector<std::uint8_t>{7, 7, 7}));
+    EXPECT_EQ(test::read_bytes(second.value()), other);
 }
 
 TEST_F(HistoryFilesTest, RefusesBlankAndUndecodablePayloadsWithoutWriting) {
@@ -213,7 +215,59 @@ TEST_F(HistoryFilesTest, AFolderThatCannotBeMadeReturnsTheSystemsText) {
     test::write_text_file(home_ / "Bilder", "a file where the folder should be");
     auto saved = save_history_screenshot(base64_encode(kPng), 9);
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error(), "Not a directory");
+    EXPECT_EQ(saved.error(), R"({"key":"errors.export.couldNotSaveScreenshot","params":{"error":"Not a directory"}})");
+}
+
+/// What the command channel hands in as a PNG to store: bytes that are not a PNG are refused by
+/// both commands and nothing is written; a relative save path would land in whatever folder the
+/// process happens to run in, so it is refused too.
+TEST_F(HistoryFilesTest, BothSavesRefuseBytesThatAreNotAPngAndSavePngFileRefusesRelativePaths) {
+    ScratchDir out;
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> not_png{
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}},
+        {"signature cut short", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A}},
+        {"signature with a changed byte", {0x89, 'P', 'N', 'G', '\n', '\n', 0x1A, '\n', 0}},
+    };
+    for (const auto& [name, bytes] : not_png) {
+        EXPECT_EQ(save_history_screenshot(base64_encode(bytes), 1).error(), "errors.invalid_png_payload") << name;
+        EXPECT_EQ(save_png_file((out / "x.png").string(), base64_encode(bytes)).error(), "errors.invalid_png_payload")
+            << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(expected_dir()));
+
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(out.path());
+    for (const std::string path : {"shot.png", "sub/shot.png", "./shot.png", "../shot.png", "~/shot.png"}) {
+        EXPECT_EQ(save_png_file(path, base64_encode(kPng)).error(), "errors.export.save_path_must_be_absolute") << path;
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(test::entries_of(out.path()).empty());
+}
+
+TEST_F(HistoryFilesTest, AHistoryFolderThatIsNotAnAbsolutePathIsNotWritten) {
+    env_.set("HOME", "relative-home");
+    auto saved = save_history_screenshot(base64_encode(kPng), 10);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().find("errors.export.couldNotSaveScreenshot"), std::string::npos) << saved.error();
+    EXPECT_NE(saved.error().find("not an absolute path"), std::string::npos) << saved.error();
+}
+
+/// A FIFO or a folder where a history image should be: loading answers at once with the reason
+/// (a blocking open would hold a worker thread for ever), and saving keeps working.
+TEST_F(HistoryFilesTest, LoadingSomethingThatIsNotARegularFileFailsAtOnce) {
+    auto saved = save_history_screenshot(base64_encode(kPng), 11);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const std::filesystem::path fifo = expected_dir() / "screenshot-12.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path folder = expected_dir() / "screenshot-13.png";
+    std::filesystem::create_directory(folder);
+    for (const auto& path : {fifo, folder}) {
+        auto loaded = load_history_screenshot(path.string());
+        ASSERT_FALSE(loaded.ok()) << path;
+        EXPECT_EQ(loaded.error(), "Not a regular file: " + path.string());
+    }
+    EXPECT_EQ(load_history_screenshot(saved.value()).value(), base64_encode(kPng));
 }
 
 }  // namespace

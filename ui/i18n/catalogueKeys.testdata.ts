@@ -477,4 +477,10 @@ export const ADDED_KEYS: readonly string[] = [
   "status.print_cancelled",
   "status.print_sent",
   "status.web_process_restarted",
+  "status.historyRecovered",
+  "status.historyUnreadableNotKept",
+  "errors.export.save_path_must_be_absolute",
+  "errors.export.couldNotSaveFile",
+  "errors.export.couldNotSaveScreenshot",
+  "errors.history_screenshot_is_damaged_or_incomplete",
 ];

@@ -13,6 +13,9 @@ function shellWith(reply: (command: string, args?: Record<string, unknown>) => u
   return { files: createHistoryFiles(shell), calls };
 }
 
+// A 1 × 1 PNG, whole: signature, IHDR, IDAT and IEND.
+const WHOLE_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==";
+
 const failing = (message: string) => () => {
   throw new Error(message);
 };
@@ -47,13 +50,23 @@ describe("historyFiles", () => {
   });
 
   it("loads from the file as a PNG data URL, else from the kept data URL", async () => {
-    const { files, calls } = shellWith(() => "QUJD");
-    expect(await files.loadOriginalScreenshot("/p/a.png", null)).toEqual({ ok: true, data: "data:image/png;base64,QUJD" });
+    const { files, calls } = shellWith(() => WHOLE_PNG);
+    expect(await files.loadOriginalScreenshot("/p/a.png", null)).toEqual({ ok: true, data: `data:image/png;base64,${WHOLE_PNG}` });
     expect(calls).toEqual([["load_history_screenshot", { path: "/p/a.png" }]]);
     expect(await files.loadOriginalScreenshot(null, "data:kept")).toEqual({ ok: true, data: "data:kept" });
     expect(await files.loadOriginalScreenshot(null, null)).toEqual({ ok: false, error: { key: "errors.history_screenshot_not_available" } });
     const gone = shellWith(failing("No such file or directory"));
     expect(await gone.files.loadOriginalScreenshot("/p/gone.png", null)).toEqual({ ok: false, error: { key: "No such file or directory" } });
+  });
+
+  it("refuses a file that is not a whole PNG as damaged instead of handing on what cannot be shown", async () => {
+    const bytes = atob(WHOLE_PNG);
+    for (const damaged of [btoa(bytes.slice(0, -5)), btoa("not a png at all, but text"), ""]) {
+      const { files } = shellWith(() => damaged);
+      expect(await files.loadOriginalScreenshot("/p/a.png", null)).toEqual({
+        ok: false, error: { key: "errors.history_screenshot_is_damaged_or_incomplete" },
+      });
+    }
   });
 
   it("deletes through the core only with a path", async () => {

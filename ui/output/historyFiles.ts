@@ -1,6 +1,7 @@
 import { fail, failWith, ok, type Result } from "../services/result";
 import type { Invoke } from "../services/commands";
 import { decodeCoreError } from "../services/coreErrors";
+import { isCompletePngDataUrl } from "./pngPayload";
 
 /** The core commands behind the history files, and whether the shell is there to run them. */
 export interface HistoryFilesShell {
@@ -44,14 +45,19 @@ export function createHistoryFiles(shell: HistoryFilesShell) {
       }
     },
 
-    /** The image as a PNG data URL: from its file in the shell, else the data URL kept with the entry. */
+    /**
+     * The image as a PNG data URL: from its file in the shell, else the data URL kept with the
+     * entry. A file that is not a whole PNG (cut short, overwritten) is refused as damaged.
+     */
     async loadOriginalScreenshot(path: string | null, fallbackDataUrl: string | null): Promise<Result<string>> {
       if (path !== null && path !== "" && shell.isAvailable()) {
+        let dataUrl: string;
         try {
-          return ok(`data:image/png;base64,${await shell.invoke("load_history_screenshot", { path })}`);
+          dataUrl = `data:image/png;base64,${await shell.invoke("load_history_screenshot", { path })}`;
         } catch (error) {
           return failWith(decodeCoreError(error, "Failed to load screenshot"));
         }
+        return isCompletePngDataUrl(dataUrl) ? ok(dataUrl) : fail("errors.history_screenshot_is_damaged_or_incomplete");
       }
       return fallbackDataUrl !== null && fallbackDataUrl !== ""
         ? ok(fallbackDataUrl)

@@ -120,6 +120,33 @@ describe("the history panel's actions", () => {
     expect(kit.store.getState()).toMatchObject({ historyEntries: [], statusMessage: { key: "status.history_item_removed" } });
   });
 
+  it("shows the real reason, not \"History item loaded\", when the entry's image cannot be decoded", async () => {
+    const { kit, files } = await withEntries(1);
+    const entry = kit.store.getState().historyEntries[0];
+    files.files.set(entry?.imagePath ?? "", "data:image/png;base64,iVBORw0KGgo");
+    kit.store.getState().setStatusMessage(null);
+    await kit.store.getState().loadHistoryEntry(entry?.id ?? "");
+    expect(kit.store.getState().statusMessage).toEqual({ key: "errors.history_screenshot_is_damaged_or_incomplete" });
+  });
+
+  it("tells once at start that an unreadable stored list was kept aside and rebuilt", async () => {
+    const { kit, storage } = await withEntries(2);
+    storage.setItem("quillframe.history", (storage.getItem("quillframe.history") ?? "").slice(0, -5));
+    const history = createHistoryStore({ storage, makeThumbnail: async (url) => url });
+    const reopened = createTestKit({ storage, history, historyRecords: history });
+    expect(reopened.store.getState().statusMessage).toEqual({
+      key: "status.historyRecovered", params: { count: 2, backup: "quillframe.history.backup" },
+    });
+    expect(reopened.store.getState().historyEntries.map((entry) => entry.id)).toEqual(kit.store.getState().historyEntries.map((entry) => entry.id));
+    reopened.store.getState().refreshHistory();
+    expect(reopened.store.getState().statusMessage).toEqual({
+      key: "status.historyRecovered", params: { count: 2, backup: "quillframe.history.backup" },
+    });
+    reopened.store.getState().setStatusMessage(null);
+    reopened.store.getState().refreshHistory();
+    expect(reopened.store.getState().statusMessage).toBeNull();
+  });
+
   it("removes one, several and all entries, unlinking the open one but never deleting files", async () => {
     const { kit, files } = await withEntries(4);
     const ids = kit.store.getState().historyEntries.map((entry) => entry.id);

@@ -337,3 +337,80 @@ describe("history storage layout", () => {
     expect(makeStore(storage).list().map((entry) => [entry.id, entry.snapshot.layers.length])).toEqual([["hist_1_1", 1]]);
   });
 });
+
+describe("an unreadable history index", () => {
+  async function storedThree(clock = { now: 0 }) {
+    const storage = createMemoryStorage();
+    const store = makeStore(storage, clock);
+    let entries: readonly HistoryEntry[] = [];
+    for (const at of [10, 20, 30]) {
+      clock.now = at;
+      const added = await store.add({ filePath: `/p/screenshot-${at}.png`, dataUrl: "data:image/png;base64,AAAA" }, 4, 3, SNAPSHOT, entries);
+      if (!added.ok) throw new Error(added.error.key);
+      entries = added.data.entries;
+    }
+    return { storage, clock };
+  }
+
+  it.each([
+    ["cut short by five characters", (text: string) => text.slice(0, -5)],
+    ["overwritten with other JSON", () => JSON.stringify({ something: "else" })],
+  ])("when %s, is kept aside byte for byte, reported once, and the entries are rebuilt and kept by the next add", async (_case, damage) => {
+    const { storage, clock } = await storedThree();
+    const damaged = damage(storage.getItem(HISTORY_STORAGE_KEY) ?? "");
+    storage.setItem(HISTORY_STORAGE_KEY, damaged);
+
+    const store = makeStore(storage, clock);
+    const rebuilt = store.list();
+    expect(rebuilt.map((entry) => entry.imagePath)).toEqual(["/p/screenshot-30.png", "/p/screenshot-20.png", "/p/screenshot-10.png"]);
+    expect(rebuilt[0]?.snapshot.layers).toHaveLength(1);
+    expect(storage.getItem("quillframe.history.backup")).toBe(damaged);
+    expect(store.takeNotice()).toEqual({ key: "status.historyRecovered", params: { count: 3, backup: "quillframe.history.backup" } });
+    expect(store.takeNotice()).toBeNull();
+
+    // Read again (a later page): the index is whole again, so nothing more is said.
+    const later = makeStore(storage, clock);
+    expect(later.list()).toHaveLength(3);
+    expect(later.takeNotice()).toBeNull();
+
+    clock.now = 40;
+    const added = await later.add({ filePath: "/p/screenshot-40.png", dataUrl: "data:image/png;base64,AAAA" }, 4, 3, SNAPSHOT, later.list());
+    expect(added.ok).toBe(true);
+    expect(makeStore(storage).list().map((entry) => entry.createdAt)).toEqual([40, 30, 20, 10]);
+    expect(storage.getItem("quillframe.history.backup")).toBe(damaged);
+  });
+
+  it("a second, different unreadable index gets its own backup and the first one stays", async () => {
+    const { storage } = await storedThree();
+    storage.setItem(HISTORY_STORAGE_KEY, "first{");
+    makeStore(storage).list();
+    storage.setItem(HISTORY_STORAGE_KEY, "second{");
+    const store = makeStore(storage);
+    store.list();
+    expect(storage.getItem("quillframe.history.backup")).toBe("first{");
+    expect(storage.getItem("quillframe.history.backup.2")).toBe("second{");
+    expect(store.takeNotice()?.params?.backup).toBe("quillframe.history.backup.2");
+  });
+
+  it("is not replaced by any write while no backup of it can be made", async () => {
+    const { storage } = await storedThree();
+    storage.setItem(HISTORY_STORAGE_KEY, "[{\"id\":");
+    const full: KeyValueStorage = {
+      get length() {
+        return storage.length ?? 0;
+      },
+      key: (index) => storage.key?.(index) ?? null,
+      getItem: (key) => storage.getItem(key),
+      setItem: () => {
+        throw new Error("The quota has been exceeded.");
+      },
+      removeItem: (key) => storage.removeItem?.(key),
+    };
+    const store = makeStore(full);
+    expect(store.list()).toHaveLength(3);
+    expect(store.takeNotice()).toEqual({ key: "status.historyUnreadableNotKept", params: { error: "The quota has been exceeded." } });
+    const added = await store.add({ filePath: "/p/x.png", dataUrl: "data:image/png;base64,AAAA" }, 1, 1, SNAPSHOT, []);
+    expect(added).toEqual({ ok: false, error: { key: "The quota has been exceeded." } });
+    expect(storage.getItem(HISTORY_STORAGE_KEY)).toBe("[{\"id\":");
+  });
+});

@@ -1,9 +1,16 @@
 import { createDocumentSnapshot, type DocumentSnapshot } from "../editor/model/documentSnapshot";
 import type { KeyValueStorage } from "../editor/model/keyValueStorage";
-import { fail, ok, type Result } from "../services/result";
+import { fail, ok, type MessageRecord, type Result } from "../services/result";
 import { HISTORY_LIMIT, newestFirst, type HistoryEntry } from "./historyEntry";
 import { readHistoryEntries } from "./historyEntryReader";
-import { isListed, readStoredHistory, writeHistoryList, writeHistorySnapshot } from "./historyRecords";
+import {
+  isListed,
+  keepAside,
+  readRecordedEntries,
+  readStoredHistory,
+  writeHistoryList,
+  writeHistorySnapshot,
+} from "./historyRecords";
 
 /** Where a new entry's image lives: a file in the history folder, its data URL, or both. */
 export interface HistorySource {
@@ -36,14 +43,36 @@ function copyEntry(entry: HistoryEntry): HistoryEntry {
 export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: HistoryStoreOptions) {
   // Ids carry a counter that starts again with every page, after the creation time.
   let counter = 0;
+  // What the user is told once about a stored list that could not be read.
+  let notice: MessageRecord | null = null;
 
   function persist(entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
     const written = writeHistoryList(storage, entries);
     return written.ok ? ok(entries) : written;
   }
 
+  /**
+   * An unreadable index: its text is kept aside unchanged, and the list is rebuilt from the
+   * entry records still in storage (each names its PNG in the history folder). The rebuilt
+   * index is written only once the copy is safe.
+   */
+  function recover(unreadable: string): HistoryEntry[] {
+    const entries = readHistoryEntries(readRecordedEntries(storage)).slice(0, HISTORY_LIMIT);
+    const kept = keepAside(storage, unreadable);
+    if (!kept.ok) {
+      notice = { key: "status.historyUnreadableNotKept", params: { error: kept.error.key } };
+      return entries;
+    }
+    const written = persist(entries);
+    notice = written.ok
+      ? { key: "status.historyRecovered", params: { count: entries.length, backup: kept.data } }
+      : { key: "status.historyUnreadableNotKept", params: { error: written.error.key } };
+    return entries;
+  }
+
   function list(): HistoryEntry[] {
     const stored = readStoredHistory(storage);
+    if (stored.unreadable !== null) return recover(stored.unreadable);
     const entries = readHistoryEntries(stored.values);
     // Moved whole or not at all: the old array stays until the new index replaces it.
     if (stored.legacyList) persist(entries);
@@ -56,6 +85,13 @@ export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: H
 
   return {
     list,
+
+    /** The message about a stored list that could not be read, handed out once. */
+    takeNotice(): MessageRecord | null {
+      const taken = notice;
+      notice = null;
+      return taken;
+    },
 
     /** The stored list cut to the newest 50, written back only when it held more. */
     trimToMax(): readonly HistoryEntry[] {

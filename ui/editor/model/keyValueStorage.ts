@@ -6,12 +6,34 @@ export interface KeyValueStorage {
   setItem(key: string, value: string): void;
   /** Drops a key; storages without it keep what they hold. */
   removeItem?(key: string): void;
+  /** The number of keys and the key at an index, where the storage can list what it holds. */
+  readonly length?: number;
+  key?(index: number): string | null;
+}
+
+/** Every key the storage holds, or none where it cannot list them. */
+export function storedKeys(storage: KeyValueStorage): string[] {
+  try {
+    const count = storage.length ?? 0;
+    const keys: string[] = [];
+    for (let index = 0; index < count; index += 1) {
+      const key = storage.key?.(index) ?? null;
+      if (key !== null) keys.push(key);
+    }
+    return keys;
+  } catch {
+    return [];
+  }
 }
 
 /** Storage that lasts as long as the page; stands in where no persistent storage exists. */
 export function createMemoryStorage(initial: Readonly<Record<string, string>> = {}): KeyValueStorage {
   const values = new Map(Object.entries(initial));
   return {
+    get length() {
+      return values.size;
+    },
+    key: (index) => [...values.keys()][index] ?? null,
     getItem: (key) => values.get(key) ?? null,
     setItem: (key, value) => {
       values.set(key, value);

@@ -53,8 +53,10 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       historyEntries: deps.history?.trimToMax() ?? [],
       settings: deps.initialSettings ?? deps.settings.defaults(),
     });
+    const historyNotice = deps.history?.takeNotice?.() ?? null;
     return {
       ...fields,
+      ...(historyNotice === null ? {} : { statusMessage: historyNotice }),
       ...createLayerActions(ctx),
       ...createToolActions(ctx),
       ...createHistoryActions(ctx),

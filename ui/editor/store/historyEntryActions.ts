@@ -4,6 +4,7 @@ import type { StoreContext } from "./storeContext";
 
 const NOT_FOUND = { key: "errors.history_entry_not_found" } as const;
 const UNAVAILABLE = { key: "The screenshot history is unavailable in this window" } as const;
+const DAMAGED = { key: "errors.history_screenshot_is_damaged_or_incomplete" } as const;
 
 /** The open entry stays open unless it is among those removed. */
 function openAfterRemoval(ctx: StoreContext, removed: readonly string[]): string | null {
@@ -35,7 +36,11 @@ export function createHistoryEntryActions(ctx: StoreContext): HistoryEntryAction
 
   return {
     refreshHistory() {
-      if (ctx.deps.history !== undefined) ctx.set({ historyEntries: ctx.deps.history.list() });
+      const history = ctx.deps.history;
+      if (history === undefined) return;
+      const historyEntries = history.list();
+      const notice = history.takeNotice?.() ?? null;
+      ctx.set(notice === null ? { historyEntries } : { historyEntries, statusMessage: notice });
     },
 
     async openHistoryFolder() {
@@ -54,6 +59,9 @@ export function createHistoryEntryActions(ctx: StoreContext): HistoryEntryAction
       const image = await files.loadOriginalScreenshot(entry.imagePath, entry.imageDataUrl);
       if (request !== latestOpen) return;
       if (!image.ok) return ctx.set({ statusMessage: image.error });
+      const decoded = await ctx.deps.decodeImage(image.data);
+      if (request !== latestOpen) return;
+      if (!decoded.ok) return ctx.set({ statusMessage: DAMAGED });
       ctx.get().restoreDocument({
         imageDataUrl: image.data,
         width: entry.width,

@@ -1,6 +1,6 @@
 import type { CaptureEnvironment } from "../../capture/captureEnvironment";
 import type { CaptureStartOptions, CaptureStartResult } from "../../capture/captureStart";
-import type { Result } from "../../services/result";
+import type { MessageRecord, Result } from "../../services/result";
 import type { AppSettings, CaptureImageSource, SettingsPatch } from "../../settings/settingsModel";
 import type { SettingsService } from "../../settings/settingsService";
 import type { DocumentSnapshot } from "../model/documentSnapshot";
@@ -34,6 +34,8 @@ export interface HistoryEntriesPort {
   /** The stored entries, newest first, cut to the history limit. */
   trimToMax(): readonly HistoryEntry[];
   list(): readonly HistoryEntry[];
+  /** What the user is to be told once about a stored list that could not be read, if anything. */
+  takeNotice?(): MessageRecord | null;
   updateSnapshot(id: string, snapshot: DocumentSnapshot, entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]>;
 }
 

@@ -70,4 +70,7 @@ export const statusMessages = {
   "status.secretStoreUnavailable": "Passwords and keys cannot be saved to the system keyring; they are kept only until Quillframe closes.",
   // What an upload provider that fails without a message of its own reports.
   "status.upload_failed": "Upload failed",
+  // A history index that could not be read is kept aside and the list rebuilt from its entries.
+  "status.historyRecovered": "The saved history list could not be read. It was kept as {{backup}} and {{count}} entries were rebuilt from the saved screenshots.",
+  "status.historyUnreadableNotKept": "The saved history list could not be read, and no backup of it could be written ({{error}}). It is left as it is.",
 } as const satisfies Readonly<Record<string, string>>;
