@@ -3,9 +3,11 @@
 #include "shell/command_table.h"
 #include "shell/windows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace quillframe {
 
@@ -70,6 +72,12 @@ Result<std::pair<int, int>> logical_pair(const AppWindow& window, const CommandC
     return std::pair<int, int>{static_cast<int>(logical_first), static_cast<int>(logical_second)};
 }
 
+/// The whole desktop in logical pixels: the root window spans every monitor.
+std::pair<int, int> screen_size() {
+    GdkWindow* root = gdk_get_default_root_window();
+    return {gdk_window_get_width(root), gdk_window_get_height(root)};
+}
+
 Result<WindowOptions> options_from(const CommandCall& call) {
     WindowOptions options;
     auto label = call.arg<std::string>("label");
@@ -126,6 +134,9 @@ void register_geometry(CommandTable& table, WindowManager& windows) {
     add_window_action(table, windows, "set_size", [](AppWindow& w, const CommandCall& call) -> Result<Json> {
         auto size = logical_pair(w, call, "width", "height");
         if (!size.ok()) return fail(size.error());
+        const auto [screen_width, screen_height] = screen_size();
+        auto fits = check_window_size(size.value().first, size.value().second, screen_width, screen_height);
+        if (!fits.ok()) return fail(fits.error());
         gtk_window_resize(w.window, std::max(1, size.value().first), std::max(1, size.value().second));
         return Json(nullptr);
     });
@@ -239,6 +250,15 @@ void register_monitors(CommandTable& table, WindowManager& windows) {
 
 }  // namespace
 
+Status check_window_size(int width, int height, int screen_width, int screen_height) {
+    const int widest = std::min(screen_width, kMaxWindowSide);
+    const int tallest = std::min(screen_height, kMaxWindowSide);
+    if (width <= widest && height <= tallest) return Unit{};
+    return fail("The window size " + std::to_string(width) + " × " + std::to_string(height) +
+                " is larger than the screen can show (at most " + std::to_string(widest) + " × " +
+                std::to_string(tallest) + ")");
+}
+
 Json monitor_json(const MonitorGeometry& monitor) {
     const std::int64_t scale = monitor.scale > 0 ? monitor.scale : 1;
     return Json{{"name", monitor.name},           {"x", monitor.x * scale},           {"y", monitor.y * scale},
@@ -250,6 +270,9 @@ void register_window_services(CommandTable& table, WindowManager& windows) {
     table.add_main("plugin:window|create", [&windows](const CommandCall& call) -> Result<Json> {
         auto options = options_from(call);
         if (!options.ok()) return fail(options.error());
+        // Windows start at any size the toolkit can make; `set_size` later keeps them on the screen.
+        auto fits = check_window_size(options.value().width, options.value().height, kMaxWindowSide, kMaxWindowSide);
+        if (!fits.ok()) return fail(fits.error());
         auto created = windows.create(options.value());
         if (!created.ok()) return fail(created.error());
         return Json(nullptr);
