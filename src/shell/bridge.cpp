@@ -6,10 +6,26 @@
 #include <openssl/crypto.h>
 
 #include <memory>
+#include <string_view>
 
 namespace quillframe {
 
 const char* const kForeignPageError = "Command refused: the request did not come from a Quillframe page";
+
+Result<Json> parse_bridge_text(std::string_view text) {
+    // A page's JSON.stringify writes a lone UTF-16 surrogate as an escape that is not Unicode;
+    // such a message is malformed, which says nothing about where it came from.
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& error) {
+        if (std::string_view(error.what()).find("surrogate") != std::string_view::npos) {
+            return fail(
+                "Malformed command request: an argument holds a lone UTF-16 surrogate, which is not valid Unicode "
+                "text");
+        }
+        return fail("Malformed command request: the message is not valid JSON");
+    }
+}
 
 Result<CommandCall> decode_bridge_message(const Json& message, const std::string& token) {
     if (!message.is_object()) return fail(kForeignPageError);
@@ -62,10 +78,10 @@ private:
     JSCContext* context;
 };
 
-Json to_json(JSCValue* value) {
+Result<Json> to_json(JSCValue* value) {
     GCharPtr text(jsc_value_to_json(value, 0));
-    if (!text) return nullptr;
-    return Json::parse(text.get(), nullptr, false);
+    if (!text) return fail(kForeignPageError);
+    return parse_bridge_text(text.get());
 }
 
 }  // namespace
@@ -79,7 +95,12 @@ gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* val
                             gpointer self) {
     auto* bridge = static_cast<Bridge*>(self);
     auto pending = std::make_shared<PendingReply>(reply, value);
-    auto call = decode_bridge_message(to_json(value), bridge->token_);
+    auto message = to_json(value);
+    if (!message.ok()) {
+        pending->send(Error{message.error()});
+        return TRUE;
+    }
+    auto call = decode_bridge_message(message.value(), bridge->token_);
     if (!call.ok()) {
         pending->send(Error{call.error()});
         return TRUE;

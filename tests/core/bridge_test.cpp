@@ -80,5 +80,28 @@ TEST(DecodeBridgeMessage, DefaultsArgsToAnEmptyObjectAndTheLabelToMain) {
     }
 }
 
+TEST(ParseBridgeText, CallsTextThatIsNotJsonMalformedRatherThanForeign) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        // What a page's JSON.stringify writes for a string holding a lone high or low surrogate.
+        {R"({"token":"t","cmd":"write_text","args":{"text":"a\ud800b"}})",
+         "Malformed command request: an argument holds a lone UTF-16 surrogate, which is not valid Unicode text"},
+        {R"({"token":"t","cmd":"write_text","args":{"text":"\udc00"}})",
+         "Malformed command request: an argument holds a lone UTF-16 surrogate, which is not valid Unicode text"},
+        {R"({"token":"t","cmd":)", "Malformed command request: the message is not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_bridge_text(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_EQ(parsed.error(), c.error) << c.text;
+        EXPECT_NE(parsed.error(), kForeignPageError);
+    }
+    auto pair = parse_bridge_text(R"({"args":{"text":"\ud83d\ude00"}})");
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    EXPECT_EQ(pair.value()["args"]["text"], "\xF0\x9F\x98\x80");
+}
+
 }  // namespace
 }  // namespace quillframe
