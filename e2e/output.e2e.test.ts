@@ -4,10 +4,11 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { makeUserDirs, waitFor, type AppUnderTest, type UserDirs } from "./support/app";
 import { desktopSession } from "./support/desktopSession";
-import { readClipboard } from "./support/clipboard";
+import { offerClipboard, readClipboard } from "./support/clipboard";
 import { appBinary, testOutput } from "./support/paths";
-import { encodeRgbaPng } from "./support/pngWriter";
+import { encodeRgbaPng, pngClaimingSize } from "./support/pngWriter";
 import { patternPixels } from "./support/rgbaImage";
+import { clipboardFingerprint } from "../ui/output/clipboardFingerprint";
 import { pressKeyIn, saveDialogWindow } from "./support/saveDialog";
 import { screenshot, visibleWindows } from "./support/x11";
 import { storedHistoryEntries } from "./support/historyStorage";
@@ -74,6 +75,64 @@ describe("the clipboard", () => {
   });
 });
 
+describe("hostile images", () => {
+  const tooLarge = (width: number, height: number) =>
+    `The image is too large to open: ${width} × ${height} pixels (at most 32767 pixels a side and 134 million pixels)`;
+  const unsupported = "Unsupported image format: Quillframe opens PNG, JPEG, BMP and WebP images";
+  const svgBomb = Buffer.from(
+    '<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="30000" height="30000"><rect width="30000" height="30000"/></svg>',
+  );
+  // A little-endian TIFF whose first directory claims 30000 × 30000.
+  const tiffBomb = Buffer.from([73, 73, 42, 0, 8, 0, 0, 0, 2, 0, 0, 1, 3, 0, 1, 0, 0, 0, 0x30, 0x75, 0, 0, 1, 1, 3, 0, 1, 0, 0, 0, 0x30, 0x75, 0, 0, 0, 0, 0, 0]);
+
+  it("refuses what another program puts on the clipboard when it is a bomb or a foreign format, and keeps working", async () => {
+    const app = await launch("clipboard-bombs");
+    const bomb = pngClaimingSize(30000, 30000);
+    expect(bomb.length).toBeLessThan(600);
+    const cases: [string, Buffer, string][] = [
+      ["image/png", bomb, `The clipboard image cannot be opened: ${tooLarge(30000, 30000)}`],
+      ["image/png", pngClaimingSize(16384, 16384), `The clipboard image cannot be opened: ${tooLarge(16384, 16384)}`],
+      ["image/svg+xml", svgBomb, "The clipboard image cannot be opened: it is image/svg+xml, and Quillframe opens PNG, JPEG, BMP and WebP images"],
+      ["image/tiff", tiffBomb, "The clipboard image cannot be opened: it is image/tiff, and Quillframe opens PNG, JPEG, BMP and WebP images"],
+    ];
+    for (const [target, bytes, error] of cases) {
+      const owner = await offerClipboard(session.desktop.display, target, bytes);
+      try {
+        expect(await app.invoke("plugin:clipboard-manager|read_image"), target).toEqual({ ok: false, error });
+      } finally {
+        await owner.stop();
+      }
+    }
+    // An ordinary image from another program still reads back pixel for pixel.
+    const pixels = patternPixels(9, 6);
+    const owner = await offerClipboard(session.desktop.display, "image/png", encodeRgbaPng(9, 6, pixels));
+    try {
+      const rid = await value<number>(app, "plugin:clipboard-manager|read_image");
+      expect(Buffer.from(await value<string>(app, "plugin:image|rgba", { rid }), "base64")).toEqual(Buffer.from(pixels));
+    } finally {
+      await owner.stop();
+    }
+    expect(app.exitStatus()).toBeUndefined();
+  });
+
+  it("refuses bombs and foreign formats handed to from_bytes, holding no resource for them", async () => {
+    const app = await launch("from-bytes-bombs");
+    const cases: [string, Buffer, string][] = [
+      ["png 30000²", pngClaimingSize(30000, 30000), tooLarge(30000, 30000)],
+      ["png 16384²", pngClaimingSize(16384, 16384), tooLarge(16384, 16384)],
+      ["svg", svgBomb, unsupported],
+      ["tiff", tiffBomb, unsupported],
+    ];
+    for (const [name, bytes, error] of cases) {
+      expect(await app.invoke("plugin:image|from_bytes", { bytes: bytes.toString("base64") }), name).toEqual({ ok: false, error });
+    }
+    const rid = await value<number>(app, "plugin:image|from_bytes", { bytes: encodeRgbaPng(4, 3, patternPixels(4, 3)).toString("base64") });
+    expect(await value(app, "plugin:image|size", { rid })).toEqual({ width: 4, height: 3 });
+    // Ids are handed out in order, so no refused image took one.
+    expect(rid).toBe(1);
+  });
+});
+
 describe("image resources", () => {
   it("decode, report size and pixels, and are gone after drop", async () => {
     const app = await launch("image-resources");
@@ -85,6 +144,17 @@ describe("image resources", () => {
     expect(await app.invoke("plugin:image|size", { rid })).toEqual({ ok: false, error: `Unknown image resource ${rid}` });
     const garbage = await app.invoke("plugin:image|from_bytes", { bytes: Buffer.from("not an image").toString("base64") });
     expect(garbage.ok).toBe(false);
+  });
+
+  it("give the same clipboard fingerprint as the page's own function, read whole or sampled", async () => {
+    const app = await launch("image-fingerprint");
+    // 5 × 4 is hashed byte by byte; 300 × 200 (240000 bytes) by its sample.
+    for (const [width, height] of [[5, 4], [300, 200]] as const) {
+      const pixels = patternPixels(width, height);
+      const rid = await value<number>(app, "plugin:image|from_bytes", { bytes: encodeRgbaPng(width, height, pixels).toString("base64") });
+      expect(await value(app, "plugin:image|fingerprint", { rid })).toBe(clipboardFingerprint(width, height, pixels));
+      await value(app, "plugin:image|drop", { rid });
+    }
   });
 });
 

@@ -43,3 +43,20 @@ export function encodeRgbaPng(width: number, height: number, rgba: Uint8Array): 
     return [rgba[at] ?? 0, rgba[at + 1] ?? 0, rgba[at + 2] ?? 0, rgba[at + 3] ?? 0];
   });
 }
+
+/**
+ * A PNG of a few dozen bytes whose header claims `width` × `height` RGBA pixels while its data
+ * holds one row: what a decompression bomb looks like to a decoder that trusts the header.
+ */
+export function pngClaimingSize(width: number, height: number): Buffer {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  return Buffer.concat([
+    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(Buffer.alloc(width * 4 + 1), { level: 9 })),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}

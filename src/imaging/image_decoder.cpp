@@ -1,5 +1,6 @@
 #include "imaging/image_decoder.h"
 
+#include "imaging/image_header.h"
 #include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
@@ -19,12 +20,6 @@ namespace quillframe {
 namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-bool is_png(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= kPngSignature.size() &&
-           std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
-}
 
 /// libpng's simplified reader: every chunk's CRC is checked and missing data is an error.
 Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
@@ -85,7 +80,7 @@ Result<RgbaImage> to_rgba(GdkPixbuf* pixbuf) {
 /// Feeds a loader and hands back the decoded first frame.
 class PixbufDecoder {
 public:
-    PixbufDecoder() : loader_(gdk_pixbuf_loader_new()) {}
+    explicit PixbufDecoder(GdkPixbufLoader* loader) : loader_(loader) {}
     PixbufDecoder(const PixbufDecoder&) = delete;
     PixbufDecoder& operator=(const PixbufDecoder&) = delete;
     ~PixbufDecoder() {
@@ -120,9 +115,13 @@ private:
 }  // namespace
 
 Result<RgbaImage> decode_image(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return fail("The image data is empty");
-    if (is_png(bytes)) return decode_png(bytes);
-    PixbufDecoder decoder;
+    auto header = admit_image(bytes);
+    if (!header.ok()) return Error{header.error()};
+    if (header.value().format == ImageFormat::Png) return decode_png(bytes);
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(pixbuf_type_name(header.value().format), &error);
+    if (loader == nullptr) return fail(take_error_message(error, "The image could not be decoded"));
+    PixbufDecoder decoder(loader);
     if (auto written = decoder.write(bytes.data(), bytes.size()); !written.ok()) return fail(written.error());
     return decoder.finish();
 }

@@ -58,6 +58,8 @@ public:
     void add_async(std::string name, AsyncHandler handler);
 
     [[nodiscard]] bool contains(std::string_view name) const;
+    /// The pool and main-thread hop the table runs its commands with, for asynchronous handlers.
+    [[nodiscard]] Scheduler& scheduler() const { return scheduler_; }
     /// Every registered name, in order.
     [[nodiscard]] std::vector<std::string> names() const;
     void dispatch(const CommandCall& call, Reply reply);

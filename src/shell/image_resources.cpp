@@ -1,7 +1,10 @@
 #include "shell/image_resources.h"
 
+#include "imaging/clipboard_fingerprint.h"
+#include "imaging/image_header.h"
 #include "shell/command_table.h"
 #include "util/base64.h"
+#include "util/glib_error.h"
 
 #include <cstring>
 #include <limits>
@@ -28,9 +31,15 @@ Result<GObjectPtr<GdkPixbuf>> resource(const ImageResources& images, const Comma
     return image;
 }
 
+/// Decodes with the loader of the format the header names, only once the header's size is
+/// known to be within the limits.
 Result<GObjectPtr<GdkPixbuf>> decode(std::span<const std::uint8_t> bytes) {
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    auto header = admit_image(bytes);
+    if (!header.ok()) return Error{header.error()};
     GError* error = nullptr;
+    GObjectPtr<GdkPixbufLoader> loader(
+        gdk_pixbuf_loader_new_with_type(pixbuf_type_name(header.value().format), &error));
+    if (!loader) return fail(take_error_message(error, "The image could not be decoded"));
     const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
     // Close in every case: a loader finalised while open complains on stderr.
     GError* close_error = nullptr;
@@ -134,6 +143,13 @@ void register_image_services(CommandTable& table, ImageResources& images) {
         auto image = resource(images, call);
         if (!image.ok()) return fail(image.error());
         return Json(base64_encode(image_rgba(image.value().get())));
+    });
+    table.add_worker("plugin:image|fingerprint", [&images](const CommandCall& call) -> Result<Json> {
+        auto image = resource(images, call);
+        if (!image.ok()) return fail(image.error());
+        const ImageSize size = image_size(image.value().get());
+        return Json(clipboard_fingerprint(static_cast<std::uint32_t>(size.width),
+                                          static_cast<std::uint32_t>(size.height), image_rgba(image.value().get())));
     });
     table.add_main("plugin:image|drop", [&images](const CommandCall& call) -> Result<Json> {
         auto rid = resource_id(call);

@@ -25,7 +25,8 @@ struct ImageSize {
 /// are never reused. Safe to use from the worker pool and the main thread at once.
 class ImageResources {
 public:
-    /// Decodes PNG, JPEG, BMP, WebP… (whatever the installed pixbuf loaders read).
+    /// Decodes PNG, JPEG, BMP or WebP (when a WebP loader is installed); other formats and
+    /// images over the size limits are refused from their header, before decoding.
     Result<std::uint32_t> add_encoded(std::span<const std::uint8_t> bytes);
     std::uint32_t add(GObjectPtr<GdkPixbuf> image);
     /// A new reference to the image, or null for an unknown id.
@@ -49,7 +50,8 @@ ImageSize image_size(GdkPixbuf* image);
 std::vector<std::uint8_t> image_rgba(GdkPixbuf* image);
 
 /// plugin:image|from_bytes (`bytes`: Base64 of the encoded image → id), size (`rid` →
-/// {width, height}), rgba (`rid` → Base64 of the RGBA bytes) and drop (`rid` → null).
+/// {width, height}), rgba (`rid` → Base64 of the RGBA bytes), fingerprint (`rid` → the
+/// clipboard fingerprint of its pixels) and drop (`rid` → null).
 void register_image_services(CommandTable& table, ImageResources& images);
 
 }  // namespace quillframe

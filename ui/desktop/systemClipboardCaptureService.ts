@@ -1,5 +1,3 @@
-import { clipboardFingerprint } from "../output/clipboardFingerprint";
-import { base64ByteReader } from "../output/base64Bytes";
 import { desktopOutputShell, type OutputShell } from "../output/outputShell";
 import { exportService } from "../editor/render/exportService";
 
@@ -170,36 +168,28 @@ export function createShellClipboardImageReader(
   shell: OutputShell = desktopOutputShell,
   toDataUrl: RgbaToDataUrl = canvasRgbaToDataUrl,
 ): ClipboardImageReader {
-  async function withClipboardImage<T>(take: (width: number, height: number, rgba: string) => T | null): Promise<T | null> {
+  async function withClipboardImage<T>(take: (rid: number, width: number, height: number) => Promise<T | null>): Promise<T | null> {
     if (!shell.isAvailable()) return null;
     const rid = await shell.readClipboardImage();
     if (rid === null) return null;
     try {
       const { width, height } = await shell.imageSize(rid);
       if (!(width > 0 && height > 0)) return null;
-      return take(width, height, await shell.imageRgba(rid));
+      return await take(rid, width, height);
     } finally {
       await shell.dropImage(rid).catch(() => undefined);
     }
   }
 
-  const fingerprintOf = (width: number, height: number, rgba: string): string | null => {
-    const bytes = base64ByteReader(rgba);
-    if (bytes === null || bytes.length < width * height * 4) return null;
-    return clipboardFingerprint(width, height, bytes);
-  };
-
   return {
+    // The core computes the fingerprint, so a poll moves a few bytes, not the image's pixels.
     peek: () =>
-      withClipboardImage((width, height, rgba) => {
-        const fingerprint = fingerprintOf(width, height, rgba);
-        return fingerprint === null ? null : { width, height, fingerprint };
-      }),
+      withClipboardImage(async (rid, width, height) => ({ width, height, fingerprint: await shell.imageFingerprint(rid) })),
     read: () =>
-      withClipboardImage((width, height, rgba) => {
-        const fingerprint = fingerprintOf(width, height, rgba);
-        const bytes = exportService.base64ToBytes(rgba);
-        if (fingerprint === null || !bytes.ok) return null;
+      withClipboardImage(async (rid, width, height) => {
+        const fingerprint = await shell.imageFingerprint(rid);
+        const bytes = exportService.base64ToBytes(await shell.imageRgba(rid));
+        if (!bytes.ok || bytes.data.length < width * height * 4) return null;
         const dataUrl = toDataUrl(width, height, bytes.data);
         return dataUrl === null ? null : { width, height, fingerprint, dataUrl };
       }),

@@ -30,7 +30,7 @@ describe("copyToClipboard", () => {
     const payload = fake.png("iVBORw0KGgo=", 1, 1, RED);
     expect(await service.copyToClipboard(payload)).toEqual({ ok: true, data: { fingerprint: clipboardFingerprint(1, 1, RED) } });
     expect(fake.state.clipboard).toEqual({ image: { width: 1, height: 1, rgba: RED } });
-    expect(fake.state.calls).toEqual(["from_bytes", "write_image", "size", "rgba", "drop"]);
+    expect(fake.state.calls).toEqual(["from_bytes", "write_image", "fingerprint", "drop"]);
     expect(fake.liveResources()).toBe(0);
   });
 

@@ -1,8 +1,7 @@
 import { exportService } from "../editor/render/exportService";
 import { fail, failWith, ok, type Result } from "../services/result";
 import { decodeCoreError } from "../services/coreErrors";
-import { base64ByteReader, isStandardBase64 } from "./base64Bytes";
-import { clipboardFingerprint } from "./clipboardFingerprint";
+import { isStandardBase64 } from "./base64Bytes";
 import type { OutputShell } from "./outputShell";
 
 /** The browser's own clipboard, used when the page runs outside the desktop shell. */
@@ -31,12 +30,8 @@ export const browserClipboard: BrowserClipboard = {
   writeText: (text) => navigator.clipboard.writeText(text),
 };
 
-async function fingerprintOf(shell: OutputShell, rid: number): Promise<string> {
-  const { width, height } = await shell.imageSize(rid);
-  const rgba = base64ByteReader(await shell.imageRgba(rid));
-  if (rgba === null) throw new Error("The clipboard image's pixels could not be read");
-  return clipboardFingerprint(width, height, rgba);
-}
+/** Computed by the core from the resource's pixels, which never travel to the page. */
+const fingerprintOf = (shell: OutputShell, rid: number): Promise<string> => shell.imageFingerprint(rid);
 
 export function createClipboardService({ shell, browser, cancelPendingClear }: ClipboardServiceDeps) {
   async function copyInShell(pngBase64: string): Promise<CopiedImage> {

@@ -1,3 +1,4 @@
+import { clipboardFingerprint } from "./clipboardFingerprint";
 import type { OutputShell } from "./outputShell";
 
 interface FakeImage {
@@ -74,6 +75,11 @@ export function createFakeOutputShell(available = true) {
     async imageRgba(rid) {
       check("rgba");
       return Buffer.from(resource(rid).rgba).toString("base64");
+    },
+    async imageFingerprint(rid) {
+      check("fingerprint");
+      const { width, height, rgba } = resource(rid);
+      return clipboardFingerprint(width, height, rgba);
     },
     async dropImage(rid) {
       check("drop");

@@ -29,6 +29,8 @@ export interface OutputShell {
   imageSize(rid: number): Promise<{ width: number; height: number }>;
   /** The resource's pixels as Base64 RGBA, row by row. */
   imageRgba(rid: number): Promise<string>;
+  /** The clipboard fingerprint of the resource's pixels, computed by the core. */
+  imageFingerprint(rid: number): Promise<string>;
   dropImage(rid: number): Promise<void>;
   /** The chosen path, or null when the dialog was cancelled. */
   showSaveDialog(options: SaveDialogOptions): Promise<string | null>;
@@ -50,6 +52,7 @@ export const desktopOutputShell: OutputShell = {
   imageFromBytes: (base64) => invoke("plugin:image|from_bytes", { bytes: base64 }),
   imageSize: (rid) => invoke("plugin:image|size", { rid }),
   imageRgba: (rid) => invoke("plugin:image|rgba", { rid }),
+  imageFingerprint: (rid) => invoke("plugin:image|fingerprint", { rid }),
   dropImage: async (rid) => {
     await invoke("plugin:image|drop", { rid });
   },
