@@ -2,6 +2,7 @@ import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { join } from "node:path";
 import { appEnvironment, lockFile, makeUserDirs, waitFor, type UserDirs } from "./support/app";
+import { readClipboard } from "./support/clipboard";
 import { desktopSession } from "./support/desktopSession";
 import { runBinary } from "./support/direct";
 import { awaitStandbyOverlay } from "./support/overlayPages";
@@ -197,6 +198,26 @@ describe("windows and exit", () => {
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
     expect(await app.invoke("plugin:window|set_size", { width: 900, height: 600 })).toEqual({ ok: true, value: null });
   });
+
+  it("refuses window sizes no screen can show and stays responsive", async () => {
+    const app = await launch("window-too-large");
+    const [width, height] = [1280, 800]; // the test screen
+    for (const side of [16000, 32767, 65536, 2 ** 31 - 1]) {
+      expect(await app.invoke("plugin:window|set_size", { width: side, height: side }), String(side)).toEqual({
+        ok: false,
+        error: `The window size ${side} × ${side} is larger than the screen can show (at most ${width} × ${height})`,
+      });
+    }
+    expect(await app.invoke("plugin:window|create", { label: "capture-overlay", width: 32767, height: 10 })).toEqual({
+      ok: false,
+      error: "The window size 32767 × 10 is larger than the screen can show (at most 32000 × 32000)",
+    });
+    expect(await app.invoke("plugin:window|set_size", { width, height })).toEqual({ ok: true, value: null });
+    await waitFor(async () => {
+      const size = (await app.invoke("plugin:window|inner_size")).value as { width: number; height: number };
+      return size.width === width && size.height === height ? true : undefined;
+    }, "the window at the screen's size");
+  });
 });
 
 describe("storage", () => {
@@ -237,6 +258,20 @@ describe("command channel", () => {
     );
     expect(reply).toBe("Command refused: the request did not come from a Quillframe page");
     expect(app.exitStatus()).toBeUndefined();
+  });
+
+  it("calls a message whose argument holds a lone UTF-16 surrogate malformed, not foreign", async () => {
+    const app = await launch("lone-surrogate");
+    const replies = await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+       const send = (text) => window.webkit.messageHandlers.quillframe
+         .postMessage({ token: window.__QUILLFRAME_BRIDGE__.token, label: "main", cmd: "plugin:clipboard-manager|write_text", args: { text } })
+         .then(() => "accepted", (error) => error.message);
+       Promise.all([send("a" + String.fromCharCode(0xd800) + "b"), send(String.fromCharCode(0xdc00)), send("\u{1F600}")]).then(done);`,
+    );
+    const malformed = "Malformed command request: an argument holds a lone UTF-16 surrogate, which is not valid Unicode text";
+    expect(replies).toEqual([malformed, malformed, "accepted"]);
+    expect((await readClipboard(session.desktop.display, "UTF8_STRING")).stdout.toString("utf8")).toBe("\u{1F600}");
   });
 
   it("never loads a web origin, neither as the window's page nor in a frame", async () => {
