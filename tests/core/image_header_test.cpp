@@ -107,6 +107,11 @@ Bytes webp_lossless_claiming(std::uint32_t width, std::uint32_t height) {
     return webp;
 }
 
+Bytes first_bytes(Bytes bytes, std::size_t count) {
+    bytes.resize(count);
+    return bytes;
+}
+
 Bytes text_bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
@@ -176,8 +181,7 @@ TEST(ImageHeader, RefusesBombsAndForeignFormatsFromTheHeaderAlone) {
         {"svg", kSvgBomb, unsupported},
         {"tiff", kTiffBomb, unsupported},
         {"gif", text_bytes("GIF89a\x30\x75\x30\x75"), unsupported},
-        {"png cut in its header", Bytes(png_claiming(10, 10).begin(), png_claiming(10, 10).begin() + 20),
-         "The PNG header is damaged or incomplete"},
+        {"png cut in its header", first_bytes(png_claiming(10, 10), 20), "The PNG header is damaged or incomplete"},
         {"jpeg without a frame", Bytes{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}, "The JPEG header is damaged or incomplete"},
         {"bmp of negative width", bmp_claiming(-5, 5), "The BMP header is damaged or incomplete"},
         {"empty", Bytes{}, "The image data is empty"},

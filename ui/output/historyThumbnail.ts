@@ -1,4 +1,5 @@
 import { HISTORY_THUMBNAIL_MAX } from "./historyEntry";
+import { displayUrl } from "../editor/render/displayUrl";
 
 export const HISTORY_THUMBNAIL_QUALITY = 0.72;
 
@@ -15,7 +16,7 @@ export function thumbnailSize(width: number, height: number): { width: number; h
 export async function makeHistoryThumbnail(dataUrl: string): Promise<string> {
   try {
     const image = new Image();
-    image.src = dataUrl;
+    image.src = displayUrl(dataUrl);
     await image.decode();
     const size = thumbnailSize(image.naturalWidth, image.naturalHeight);
     const canvas = document.createElement("canvas");

@@ -1,5 +1,6 @@
 import type { PixelRect } from "./cropRect";
 import type { CropDrawing, DecodedImage } from "./cropService";
+import { displayUrl } from "./displayUrl";
 
 type Surface = HTMLCanvasElement | OffscreenCanvas;
 
@@ -30,7 +31,7 @@ async function encodePng(surface: Surface): Promise<string> {
 async function decode(dataUrl: string): Promise<DecodedImage<CanvasImageSource>> {
   if (typeof Image !== "undefined") {
     const image = new Image();
-    image.src = dataUrl;
+    image.src = displayUrl(dataUrl);
     await image.decode();
     return { source: image, width: image.naturalWidth, height: image.naturalHeight };
   }

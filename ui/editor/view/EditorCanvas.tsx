@@ -10,6 +10,7 @@ import { createCanvasTextMeasure } from "./canvasTextMeasure";
 import { EmptyCanvasPanel } from "./EmptyCanvasPanel";
 import { innerSize } from "./viewLayout";
 import "./canvas.css";
+import { displayUrl } from "../render/displayUrl";
 
 interface EditorCanvasProps {
   store: EditorStoreApi;
@@ -36,7 +37,7 @@ export function EditorCanvas({ store, layers }: EditorCanvasProps) {
           <EmptyCanvasPanel />
         ) : natural !== null ? (
           <div className="qf-canvas-stage">
-            <CanvasFrame env={env} imageUrl={imageUrl} image={natural} inner={inner} />
+            <CanvasFrame env={env} imageUrl={displayUrl(imageUrl)} image={natural} inner={inner} />
           </div>
         ) : null}
       </div>

@@ -1,5 +1,6 @@
 import { fail, ok, type Result } from "../../services/result";
 import { invertRgbInPlace, isDarkImage } from "./darkInversion";
+import { displayUrl } from "../../editor/render/displayUrl";
 
 /** The browser facilities the preparation draws with; absent where the page has no drawing surface. */
 export interface PreparationSurface {
@@ -16,7 +17,7 @@ export const browserPreparationSurface: PreparationSurface | null =
             const image = new Image();
             image.onload = () => resolve(image);
             image.onerror = () => reject(new Error("image load failed"));
-            image.src = source;
+            image.src = displayUrl(source);
           }),
         createContext: (width, height) => {
           const canvas = document.createElement("canvas");
