@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "x11-first-frame: no window titled \"%s\" was mapped\n", title);
         return 1;
     }
-    for (int i = 0; i < count; i++) points[i].at_map = points[i].first_change = pixel_at(display, points[i].x, points[i].y);
+    for (int i = 0; i < count; i++)
+        points[i].at_map = points[i].first_change = pixel_at(display, points[i].x, points[i].y);
     /* Each point's first new colour counts: a frame may reach the screen in pieces. Once one
      * point has changed the others get a short while longer. */
     int changed = 0;
