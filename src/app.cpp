@@ -15,6 +15,7 @@
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
 #include "util/env.h"
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <gtk/gtk.h>
@@ -183,8 +184,7 @@ void Application::restart() {
     char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
     GError* error = nullptr;
     if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-        std::fprintf(stderr, "quillframe: restart failed: %s\n", error->message);
-        g_error_free(error);
+        std::fprintf(stderr, "quillframe: restart failed: %s\n", take_error_message(error).c_str());
     }
     exit(0);
 }
@@ -335,8 +335,7 @@ void Application::start_app_bus() {
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) {
         std::fprintf(stderr, "quillframe: no session bus, so other launches cannot reach this instance: %s\n",
-                     error->message);
-        g_error_free(error);
+                     take_error_message(error).c_str());
         return;
     }
     app_bus_ = std::make_unique<AppBusService>(AppBusActions{

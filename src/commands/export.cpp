@@ -5,6 +5,7 @@
 #include "shell/command_table.h"
 #include "storage/atomic_file.h"
 #include "storage/history_files.h"
+#include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
 #include <gio/gio.h>
@@ -52,9 +53,7 @@ void on_folder_opened(GObject* /*source*/, GAsyncResult* result, gpointer data) 
     std::unique_ptr<Reply> reply(static_cast<Reply*>(data));
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-        std::string text = error->message;
-        g_error_free(error);
-        (*reply)(fail(text));
+        (*reply)(fail(take_error_message(error)));
         return;
     }
     (*reply)(Json(nullptr));

@@ -5,6 +5,7 @@
 #include "storage/atomic_file.h"
 #include "storage/stored_file.h"
 #include "storage/user_dirs.h"
+#include "util/errno_text.h"
 
 #include <glib.h>
 #include <unistd.h>
@@ -139,7 +140,7 @@ Status enable_autostart(const std::filesystem::path& executable) {
 
 Status disable_autostart() {
     if (::unlink(autostart_entry_path().c_str()) != 0 && errno != ENOENT) {
-        return fail(std::generic_category().message(errno));
+        return errno_failure(errno);
     }
     return Unit{};
 }

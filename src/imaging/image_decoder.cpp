@@ -1,6 +1,7 @@
 #include "imaging/image_decoder.h"
 
 #include "imaging/image_header.h"
+#include "util/errno_text.h"
 #include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 
@@ -132,7 +133,7 @@ Result<RgbaImage> decode_image_fd(int fd) {
     for (;;) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(std::string("Could not read the image file: ") + std::strerror(errno));
+        if (n < 0) return fail(std::string("Could not read the image file: ") + errno_text(errno));
         if (n == 0) break;
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
     }

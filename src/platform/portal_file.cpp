@@ -3,6 +3,7 @@
 #include "capture/capture_errors.h"
 #include "imaging/image_decoder.h"
 #include "util/env.h"
+#include "util/errno_text.h"
 #include "util/gobject_ptr.h"
 
 #include <fcntl.h>
@@ -165,7 +166,7 @@ Result<RgbaImage> load_rgba_from_file_uri(const std::string& uri, const PortalRo
     // O_NONBLOCK keeps a FIFO planted under a root from hanging the worker.
     FdCloser file{::open(canonical.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK)};
     if (file.fd < 0) {
-        report_unreadable(path.value(), std::strerror(errno));
+        report_unreadable(path.value(), errno_text(errno));
         return fail(kWaylandScreenshotFailed);
     }
     if (opened_path(file.fd) != canonical.string()) {

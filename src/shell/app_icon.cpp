@@ -2,6 +2,7 @@
 
 #include "storage/app_paths.h"
 #include "util/env.h"
+#include "util/errno_text.h"
 #include "util/glib_error.h"
 
 #include <gio/gio.h>
@@ -89,7 +90,7 @@ std::filesystem::path tray_icon_dir() {
 
 Status write_tray_icon_file(GdkPixbuf* icon, const std::filesystem::path& dir) {
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
-        return fail("Could not create the tray icon directory " + dir.string() + ": " + g_strerror(errno));
+        return fail("Could not create the tray icon directory " + dir.string() + ": " + errno_text(errno));
     }
     gchar* png = nullptr;
     gsize length = 0;

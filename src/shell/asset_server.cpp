@@ -34,7 +34,7 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 void finish_not_found(WebKitURISchemeRequest* request, const std::string& uri) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such page: %s", uri.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    g_clear_error(&error);
 }
 
 }  // namespace

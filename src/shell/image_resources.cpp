@@ -45,11 +45,8 @@ Result<GObjectPtr<GdkPixbuf>> decode(std::span<const std::uint8_t> bytes) {
     GError* close_error = nullptr;
     const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &close_error : nullptr);
     if (!written || !closed) {
-        GError* reported = error != nullptr ? error : close_error;
-        std::string text = reported != nullptr ? reported->message : "The image could not be decoded";
-        if (error != nullptr) g_error_free(error);
-        if (close_error != nullptr) g_error_free(close_error);
-        return fail(text);
+        // The close is asked for its error only after a successful write, so at most one is set.
+        return fail(take_error_message(error != nullptr ? error : close_error, "The image could not be decoded"));
     }
     GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (image == nullptr) return fail("The image could not be decoded");

@@ -1,6 +1,7 @@
 #include "shell/tray.h"
 
 #include "shell/app_icon.h"
+#include "util/glib_error.h"
 
 #include <gio/gio.h>
 
@@ -135,8 +136,7 @@ Status build_tray(SharedState& state, TrayActions actions) {
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) {
         // Without a session bus no tray host can reach the icon; the windows work all the same.
-        std::fprintf(stderr, "quillframe: no tray icon without a session bus: %s\n", error->message);
-        g_error_free(error);
+        std::fprintf(stderr, "quillframe: no tray icon without a session bus: %s\n", take_error_message(error).c_str());
         state.manage(icon);
         return Unit{};
     }
@@ -172,11 +172,7 @@ void register_tray_commands(CommandTable& table, SharedState& state) {
 Result<std::string> session_bus_unique_name() {
     GError* error = nullptr;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!bus) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail("No session bus: " + message);
-    }
+    if (!bus) return fail("No session bus: " + take_error_message(error));
     const gchar* name = g_dbus_connection_get_unique_name(bus.get());
     if (name == nullptr) return fail("The session bus connection has no unique name");
     return std::string(name);

@@ -1,5 +1,7 @@
 #include "storage/atomic_file.h"
 
+#include "util/errno_text.h"
+
 #include <fcntl.h>
 #include <stdio.h>  // renameat2, RENAME_NOREPLACE
 #include <sys/stat.h>
@@ -18,10 +20,6 @@ namespace quillframe {
 namespace {
 
 enum class Publish { Replace, NoReplace };
-
-Error system_error_text(int code) {
-    return fail(std::generic_category().message(code));
-}
 
 /// The process umask, read without changing it (umask(2) would race with other threads).
 mode_t current_umask() {
@@ -69,7 +67,7 @@ Result<std::vector<std::uint8_t>> read_from_start(int fd) {
         if (got == 0) return bytes;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return system_error_text(errno);
+            return errno_failure(errno);
         }
         bytes.insert(bytes.end(), buffer, buffer + got);
         offset += got;
@@ -87,7 +85,7 @@ int overwrite(int fd, std::span<const std::uint8_t> bytes) {
 /// atomic; when the rewrite fails part-way the old contents are written back.
 Status rewrite_in_place(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return system_error_text(errno);
+    if (fd < 0) return errno_failure(errno);
     auto previous = read_from_start(fd);
     if (!previous.ok()) {
         ::close(fd);
@@ -96,8 +94,8 @@ Status rewrite_in_place(const std::filesystem::path& path, std::span<const std::
     const int error = overwrite(fd, bytes);
     if (error != 0) (void)overwrite(fd, previous.value());
     const int closed = ::close(fd) == 0 ? 0 : errno;
-    if (error != 0) return system_error_text(error);
-    if (closed != 0) return system_error_text(closed);
+    if (error != 0) return errno_failure(error);
+    if (closed != 0) return errno_failure(closed);
     return Unit{};
 }
 
@@ -175,11 +173,11 @@ Result<bool> write_atomically(const std::filesystem::path& path, std::span<const
         return true;
     }
     TempFile temp(target);
-    if (temp.open_error() != 0) return system_error_text(temp.open_error());
-    if (const int error = temp.fill(bytes, replaced); error != 0) return system_error_text(error);
+    if (temp.open_error() != 0) return errno_failure(temp.open_error());
+    if (const int error = temp.fill(bytes, replaced); error != 0) return errno_failure(error);
     if (const int error = temp.publish(target, mode); error != 0) {
         if (error == EEXIST && mode == Publish::NoReplace) return false;
-        return system_error_text(error);
+        return errno_failure(error);
     }
     sync_directory(target.parent_path());
     return true;

@@ -6,6 +6,7 @@
 #include "storage/stored_file.h"
 #include "storage/user_dirs.h"
 #include "util/base64.h"
+#include "util/errno_text.h"
 #include "util/gobject_ptr.h"
 
 #include <fcntl.h>
@@ -26,10 +27,6 @@ constexpr int kMaxNameAttempts = 1000;
 
 /// Far above any PNG a capture or an import produces; a larger file is not read into memory.
 constexpr std::size_t kHistoryImageLimit = std::size_t{1} << 30U;
-
-Error system_text(int code) {
-    return fail(std::generic_category().message(code));
-}
 
 Error outside_history(std::string_view path) {
     return fail("Refusing a path outside the screenshot history folder: " + std::string(path));
@@ -153,7 +150,7 @@ Status delete_history_screenshot(std::string_view path) {
     if (is_blank_text(path)) return fail("errors.export.history_screenshot_path_is_empty");
     auto file = resolve_history_file(path);
     if (!file.ok()) return Error{file.error()};
-    if (::unlink(file.value().c_str()) != 0 && errno != ENOENT) return system_text(errno);
+    if (::unlink(file.value().c_str()) != 0 && errno != ENOENT) return errno_failure(errno);
     return Unit{};
 }
 

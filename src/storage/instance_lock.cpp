@@ -1,6 +1,7 @@
 #include "storage/instance_lock.h"
 
 #include "util/env.h"
+#include "util/errno_text.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,10 +25,6 @@ std::mutex HELD_LOCK_FILE_MUTEX;
 int HELD_LOCK_FILE = -1;  // descriptor carrying the flock, -1 when not held
 std::mutex HELD_LOCK_PATH_MUTEX;
 std::optional<std::filesystem::path> HELD_LOCK_PATH;
-
-std::string system_error_text(int code) {
-    return std::generic_category().message(code);
-}
 
 std::uint32_t own_pid() {
     return static_cast<std::uint32_t>(::getpid());
@@ -76,7 +73,7 @@ std::optional<std::uint32_t> parse_unsigned(const std::string& raw) {
 
 LockOutcome fail_and_close(int fd, int error_code) {
     ::close(fd);
-    return LockError{system_error_text(error_code)};
+    return LockError{errno_text(error_code)};
 }
 
 bool write_all(int fd, const std::string& text) {
@@ -99,13 +96,13 @@ std::variant<int, LockError> open_lock_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == ELOOP) return LockError{"refusing " + path.string() + ": it is a symbolic link"};
-        return LockError{system_error_text(errno)};
+        return LockError{errno_text(errno)};
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return LockError{system_error_text(error)};
+        return LockError{errno_text(error)};
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);

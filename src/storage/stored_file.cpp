@@ -1,5 +1,7 @@
 #include "storage/stored_file.h"
 
+#include "util/errno_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,10 +29,6 @@ private:
     int fd_;
 };
 
-Error system_text(int code) {
-    return fail(std::generic_category().message(code));
-}
-
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_stored_file(const std::filesystem::path& path, std::size_t max_bytes,
@@ -40,10 +38,10 @@ Result<std::vector<std::uint8_t>> read_stored_file(const std::filesystem::path& 
     const Descriptor fd(::open(path.c_str(), flags));
     if (fd.get() < 0) {
         if (errno == ELOOP && links == LinkPolicy::Refuse) return fail("Not a regular file: " + path.string());
-        return system_text(errno);
+        return errno_failure(errno);
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return system_text(errno);
+    if (::fstat(fd.get(), &info) != 0) return errno_failure(errno);
     if (!S_ISREG(info.st_mode)) return fail("Not a regular file: " + path.string());
     if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
         return fail("The file is larger than " + std::to_string(max_bytes) + " bytes: " + path.string());
@@ -56,7 +54,7 @@ Result<std::vector<std::uint8_t>> read_stored_file(const std::filesystem::path& 
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return system_text(errno);
+            return errno_failure(errno);
         }
         if (bytes.size() + static_cast<std::size_t>(got) > max_bytes) {
             return fail("The file is larger than " + std::to_string(max_bytes) + " bytes: " + path.string());

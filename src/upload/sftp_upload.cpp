@@ -1,6 +1,7 @@
 #include "upload/sftp_upload.h"
 
 #include "upload/upload_errors.h"
+#include "util/errno_text.h"
 
 #include <libssh2.h>
 #include <libssh2_sftp.h>
@@ -71,12 +72,12 @@ Status await_connect(int fd, std::chrono::milliseconds timeout, const CancelToke
         if (left.count() <= 0) return fail("Connection timed out");
         pollfd waiting{fd, POLLOUT, 0};
         const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
-        if (ready < 0 && errno != EINTR) return fail(std::strerror(errno));
+        if (ready < 0 && errno != EINTR) return errno_failure(errno);
         if (ready <= 0) continue;
         int error = 0;
         socklen_t length = sizeof error;
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        if (error != 0) return fail(std::strerror(error));
+        if (error != 0) return errno_failure(error);
         return Unit{};
     }
 }
@@ -95,11 +96,11 @@ Result<Socket> connect_tcp(const RemoteTarget& target, const UploadControl& cont
     for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
         Socket socket(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
         if (socket.fd() < 0) {
-            last_error = std::strerror(errno);
+            last_error = errno_text(errno);
             continue;
         }
         if (::connect(socket.fd(), a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) {
-            last_error = std::strerror(errno);
+            last_error = errno_text(errno);
             continue;
         }
         auto connected = await_connect(socket.fd(), control.connect_timeout, *control.cancel);
