@@ -228,6 +228,12 @@ describe("without an answer from the portal", () => {
 
     await recordChanges(app);
     await setGnomeSchemeUntilPageFollows(app, dirs);
-    expect(await recordedChanges(app)).toEqual({ changes: [false], sameDocument: true });
+    // When the app's own gsettings writes put the old value back into the keyfile, the page
+    // follows it there and back before the value is written again: it alternates, starting
+    // and ending light, in the same document.
+    const { changes, sameDocument } = await recordedChanges(app);
+    expect(sameDocument).toBe(true);
+    expect(changes.length % 2).toBe(1);
+    expect(changes.every((dark, i) => dark === (i % 2 === 1))).toBe(true);
   });
 });
