@@ -1,12 +1,12 @@
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, chmodSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { Builder, By, Capabilities, type WebDriver } from "selenium-webdriver";
 import type { Desktop } from "./desktop";
 import { stopProcess } from "./childProcess";
 import { appBinary, appWrapper } from "./paths";
 import { scaled } from "./timeScale";
+import { freePort } from "./freePort";
 
 /** Per-user directories of one simulated user: each test gets its own, so state never leaks. */
 export interface UserDirs {
@@ -54,16 +54,6 @@ export function appEnvironment(desktop: Desktop, dirs: UserDirs, extra: Record<s
 
 export function lockFile(dirs: UserDirs): string {
   return join(dirs.runtime, "quillframe.instance.lock");
-}
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const address = server.address();
-      server.close(() => (typeof address === "object" && address !== null ? resolve(address.port) : reject(new Error("no port"))));
-    });
-  });
 }
 
 /** Polls `probe` until it gives a value; fails after `limitMs` (scaled to the machine, see `scaled`). */

@@ -4,10 +4,11 @@
 // vsftpd need root (CI runs as root).
 import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { connect, createServer } from "node:net";
+import { connect } from "node:net";
 import { join } from "node:path";
 import { stopProcess } from "./childProcess";
 import { scaled } from "./timeScale";
+import { freePort } from "./freePort";
 
 export interface FtpPeer {
   readonly port: number;
@@ -21,16 +22,6 @@ export interface FtpPeer {
 }
 
 let userCounter = 0;
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const address = server.address();
-      server.close(() => (typeof address === "object" && address !== null ? resolve(address.port) : reject(new Error("no port"))));
-    });
-  });
-}
 
 /** Resolves once a connection to `port` reads the server's "220" greeting. */
 function greets(port: number): Promise<boolean> {

@@ -4,10 +4,10 @@
 // sshd need root (CI runs as root); `canRunSshPeer` says whether this run can.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { firstLine, stopProcess } from "./childProcess";
 import { scaled } from "./timeScale";
+import { freePort } from "./freePort";
 
 export const canRunSshPeer = (): boolean => process.getuid?.() === 0;
 
@@ -27,16 +27,6 @@ export interface SshPeer {
 }
 
 let userCounter = 0;
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const address = server.address();
-      server.close(() => (typeof address === "object" && address !== null ? resolve(address.port) : reject(new Error("no port"))));
-    });
-  });
-}
 
 const keygen = (file: string, passphrase = "") => execFileSync("ssh-keygen", ["-q", "-t", "ed25519", "-N", passphrase, "-f", file]);
 
