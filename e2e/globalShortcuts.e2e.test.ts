@@ -13,6 +13,7 @@ import { statusText, waitForShownImage } from "./support/editorPage";
 import { buildDir } from "./support/paths";
 import { firstLine, stopProcess } from "./support/childProcess";
 import { closeSettingsWithEscape, openSettingsFromCaptureBar, waitForStored } from "./support/settingsScreens";
+import { reloadPage } from "./support/pageReadiness";
 
 // Global capture shortcuts on X11 in the real app: keys are pressed with xdotool (XTEST) on the
 // private Xvfb, another program's key grabs are made by x11-try-grab, and another program's
@@ -97,8 +98,7 @@ async function launchWithSettings(name: string, settings: Record<string, unknown
       settings,
     );
     await app.invoke("plugin:global-shortcut|unregister", { shortcuts: DEFAULT_SHORTCUTS });
-    await app.driver.navigate().refresh();
-    await waitForMainView(app.driver);
+    await reloadPage(app.driver);
     return app;
   } catch (error) {
     throw new Error(`${String(error)}; the app said: ${app.stderr()}`);

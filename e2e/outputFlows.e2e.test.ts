@@ -17,7 +17,7 @@ import { encodeRgbaPng } from "./support/pngWriter";
 import { pressKeyIn, saveDialogWindow, typeIn } from "./support/saveDialog";
 import { screenshot } from "./support/x11";
 import { storedHistoryEntries } from "./support/historyStorage";
-import { waitForPageReadiness } from "./support/pageReadiness";
+import { reloadPage, waitForPageReadiness } from "./support/pageReadiness";
 import { quietPeriod, scaled } from "./support/timeScale";
 
 const run = promisify(execFile);
@@ -52,8 +52,7 @@ async function launchWithSettings(name: string, settings: Record<string, unknown
     settings,
     extraStorage,
   );
-  await app.driver.navigate().refresh();
-  await waitForMainView(app.driver);
+  await reloadPage(app.driver);
   return app;
 }
 

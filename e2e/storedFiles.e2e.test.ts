@@ -13,7 +13,7 @@ import { launchApp, makeUserDirs, waitFor, type AppUnderTest, type UserDirs } fr
 import { startDesktop, type Desktop } from "./support/desktop";
 import { shownImageUrl, statusText, waitForShownImage } from "./support/editorPage";
 import { storedHistoryEntries } from "./support/historyStorage";
-import { waitForPageReadiness } from "./support/pageReadiness";
+import { reloadPage, waitForPageReadiness } from "./support/pageReadiness";
 import { encodeRgbaPng } from "./support/pngWriter";
 import { scaled } from "./support/timeScale";
 
@@ -182,8 +182,7 @@ describe("the screenshot history with damaged files", () => {
     app = await launchApp(desktop, { name: "stored-files-history", dirs });
     await waitForPageReadiness(app.driver, "ready");
     await app.driver.executeScript(`localStorage.setItem("quillframe.settings", JSON.stringify({ ...JSON.parse(localStorage.getItem("quillframe.settings") ?? "{}"), copyCaptureToClipboard: false }))`);
-    await app.driver.navigate().refresh();
-    await waitForPageReadiness(app.driver, "ready");
+    await reloadPage(app.driver);
   }, scaled(120_000));
 
   afterAll(async () => {
@@ -229,8 +228,7 @@ describe("the screenshot history with damaged files", () => {
       `const text = localStorage.getItem("quillframe.history"); const cut = text.slice(0, -5);
        localStorage.setItem("quillframe.history", cut); return cut;`,
     )) as string;
-    await driver.navigate().refresh();
-    await waitForPageReadiness(driver, "ready");
+    await reloadPage(driver);
     await waitForStatus(
       driver,
       "The saved history list could not be read. It was kept as quillframe.history.backup and 2 entries were rebuilt from the saved screenshots.",
@@ -241,8 +239,7 @@ describe("the screenshot history with damaged files", () => {
     await waitFor(async () => ((await driver.findElements(By.css(".qf-history-entry"))).length === 2 ? true : undefined), "two entries in the panel");
 
     // Said once: the next start finds a whole list again.
-    await driver.navigate().refresh();
-    await waitForPageReadiness(driver, "ready");
+    await reloadPage(driver);
     expect((await statusText(driver)) ?? "").not.toContain("could not be read");
 
     await emitCapture(app, pngs[2] as Buffer);

@@ -18,7 +18,7 @@ import { CATBOX_HOST, startCatboxPeer } from "./support/catboxPeer";
 import { readClipboard } from "./support/clipboard";
 import { desktopSession } from "./support/desktopSession";
 import { statusText, waitForShownImage } from "./support/editorPage";
-import { waitForPageReadiness } from "./support/pageReadiness";
+import { reloadPage, waitForPageReadiness } from "./support/pageReadiness";
 import { repoRoot, testOutput } from "./support/paths";
 import { firstLine, stopProcess } from "./support/childProcess";
 import { startFtpPeer } from "./support/ftpPeer";
@@ -86,8 +86,7 @@ async function launchWithImage(name: string, setup: LaunchSetup): Promise<AppUnd
   if (setup.settings !== undefined) {
     // The settings are read when the page boots: store them, then load the page again.
     await app.driver.executeScript(`localStorage.setItem("quillframe.settings", JSON.stringify(arguments[0]))`, setup.settings);
-    await app.driver.navigate().refresh();
-    await waitForPageReadiness(app.driver, "ready");
+    await reloadPage(app.driver);
   }
   // Wide enough for the side panel that shows the frame's padding.
   await app.driver.manage().window().setRect({ x: 0, y: 0, width: 1280, height: 800 });

@@ -12,3 +12,14 @@ export async function waitForPageReadiness(driver: WebDriver, readiness: "standb
     `the page to be ${readiness}`,
   );
 }
+
+/**
+ * Loads the page again and waits until the new document is ready. The old document's mark is
+ * cleared first: a refresh that returns before the new document replaced the old one would
+ * otherwise find the old page "ready" and hand events to a page about to go away.
+ */
+export async function reloadPage(driver: WebDriver): Promise<void> {
+  await driver.executeScript("delete document.documentElement.dataset.ready");
+  await driver.navigate().refresh();
+  await waitForPageReadiness(driver, "ready");
+}
