@@ -11,6 +11,7 @@ import { decodePng, pngColourType, PNG_RGBA } from "./support/pngReader";
 import { encodePng, encodeRgbaPng } from "./support/pngWriter";
 import { crop, rgbaImage, type RgbaImage } from "./support/rgbaImage";
 import { scaled } from "./support/timeScale";
+import { waitForPageReadiness } from "./support/pageReadiness";
 
 const run = promisify(execFile);
 const WIDTH = 1024;
@@ -43,16 +44,18 @@ async function screenPixels(): Promise<RgbaImage> {
   return rgbaImage(WIDTH, HEIGHT, new Uint8Array(stdout));
 }
 
-/** Waits until the page has drawn and the screen stops changing (two equal reads in a row). */
-async function settledScreen(): Promise<RgbaImage> {
-  let previous = await screenPixels();
-  for (let attempt = 0; attempt < 40; attempt++) {
-    await new Promise((r) => setTimeout(r, 250));
-    const next = await screenPixels();
-    if (differingPixels(previous, next) === "none") return next;
-    previous = next;
-  }
-  throw new Error("the screen never settled");
+/**
+ * Captures the whole screen between two reads of what X shows, again until both reads agree: the
+ * capture then happened while the screen held exactly that picture, whatever the page was still
+ * drawing before.
+ */
+async function captureOnStillScreen(app: AppUnderTest): Promise<{ shown: RgbaImage; reply: { ok: boolean; value?: unknown } }> {
+  return waitFor(async () => {
+    const before = await screenPixels();
+    const reply = await app.invoke("capture_full");
+    const after = await screenPixels();
+    return differingPixels(before, after) === "none" ? { shown: after, reply } : undefined;
+  }, "a capture while the screen stays still");
 }
 
 /** Where two same-sized images differ: the count and the bounding box, for a readable failure. */
@@ -87,10 +90,8 @@ afterAll(async () => {
 describe("capture on X11", () => {
   it("capture_full returns a PNG payload of the whole screen, pixel for pixel what X shows", async () => {
     const app = await launch("full");
-    await waitFor(async () => ((await app.driver.executeScript("return document.getElementById('root').childElementCount")) as number) > 0 || undefined, "the page to render");
-    await settledScreen();
-    const reply = await app.invoke("capture_full");
-    const shown = await screenPixels();
+    await waitForPageReadiness(app.driver, "ready");
+    const { shown, reply } = await captureOnStillScreen(app);
     expect(reply.ok).toBe(true);
     const image = payloadImage(reply.value);
     writeFileSync(join(testOutput, "capture-full.png"), encodeRgbaPng(image.width, image.height, image.pixels));
@@ -151,8 +152,7 @@ describe("capture on X11", () => {
       expect(await app.invoke("get_virtual_desktop_bounds")).toEqual({ ok: true, value: { x: 0, y: 0, width: WIDTH, height: HEIGHT } });
 
       // The two monitors are pasted side by side; the corner no monitor covers stays black.
-      const shown = await settledScreen();
-      const reply = await app.invoke("capture_full");
+      const { shown, reply } = await captureOnStillScreen(app);
       const image = payloadImage(reply.value);
       expect([image.width, image.height]).toEqual([WIDTH, HEIGHT]);
       for (let y = 400; y < HEIGHT; y++) shown.pixels.fill(0, (y * WIDTH + 600) * 4, (y * WIDTH + WIDTH) * 4);
