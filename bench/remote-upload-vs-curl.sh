@@ -3,11 +3,15 @@
 # and S3 (s3rver behind the signature-checking proxy of tests/peers/s3_peer.mjs), Quillframe's
 # upload code (qf-upload-once) beside the curl command line uploading the same bytes to the same
 # peer in the same run. Quillframe's side starts from the Base64 payload the page hands to the
-# upload command (decoding it is part of its time). Prints medians and the ratio Quillframe / curl
-# (goal: at most 1.2) twice:
+# upload command (decoding it is part of its time). Both sides do the same work on the wire: the
+# same bytes, the same peer, plain TCP for S3 and SFTP, verified explicit TLS for FTPS, and for S3
+# the same signed PUT with the payload's SHA-256 in x-amz-content-sha256. curl cannot hash an
+# upload body for Signature V4 itself, so its S3 time includes the sha256sum run that computes it.
+# The two sides take turns, one upload each, so a change of machine load hits both alike.
+# Prints medians and the ratio Quillframe / curl (goal: at most 1.2) twice:
 #  - transfer: the upload alone, as a running app does it. Quillframe's uploads run one after the
-#    other in one process (qf-upload-once --repeat), curl's time is its own time_total; neither
-#    counts a process start-up.
+#    other in one process (qf-upload-once --serve, after one warm-up upload), curl's time is its
+#    own time_total; neither counts a process start-up.
 #  - process: one process per upload on both sides, start-up and exit included (the bench binary
 #    loads the core library, which the app has loaded long before its first upload).
 # Runs as root (sshd and vsftpd need a system user).
@@ -125,6 +129,7 @@ CONF
 ssh-keyscan -p "$ssh_port" -t ed25519 127.0.0.1 2>/dev/null > "$work/known_hosts"
 
 run_qf() { "$once" "$1" "$work/$2.json" "$work/shot.b64" "$work/ca.pem" >/dev/null; }
+s3_payload_hash() { sha256sum "$work/shot.png" | cut -d' ' -f1; }
 curl_upload() {
   case "$1" in
     sftp) curl -sS --fail -T "$work/shot.png" -u "$user:$password" --hostpubsha256 \
@@ -133,45 +138,77 @@ curl_upload() {
     ftps) curl -sS --fail -T "$work/shot.png" -u "$user:$password" --ssl-reqd --cacert "$work/ca.pem" \
             --ftp-pasv --disable-epsv "ftp://127.0.0.1:$ftp_port/%2F${work#/}/home/up/curl.png" "${@:2}" ;;
     s3) curl -sS --fail -T "$work/shot.png" -H "Content-Type: image/png" \
-          -H "x-amz-content-sha256: $(sha256sum "$work/shot.png" | cut -d' ' -f1)" \
+          -H "x-amz-content-sha256: $(s3_payload_hash)" \
           --user "AKIDQUILLFRAMETEST:quillframe/test+secret" --aws-sigv4 "aws:amz:eu-central-1:s3" \
           "http://127.0.0.1:$s3_port/shots/curl.png" "${@:2}" ;;
   esac
 }
 run_curl() { curl_upload "$1" -o /dev/null; }
 
+now_ns() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-median_process_ms() {
-  local fn="$1" kind="$2" samples=()
-  for _ in $(seq "$RUNS"); do
-    local start end
-    start=$(date +%s%N)
-    "$fn" "$kind" "$3"
-    end=$(date +%s%N)
-    samples+=($(( (end - start) / 1000000 )))
-  done
-  printf '%s\n' "${samples[@]}" | median
-}
-
-# Quillframe: RUNS uploads in one process, after one that warms it up; curl: its time_total.
-transfer_qf_ms() { "$once" "$1" "$work/$2.json" "$work/shot.b64" "$work/ca.pem" --repeat=$((RUNS + 1)) | tail -n +2 | median; }
-transfer_curl_ms() {
-  for _ in $(seq "$RUNS"); do curl_upload "$1" -o /dev/null -w '%{time_total}\n'; done \
-    | awk '{printf "%.1f\n", $1 * 1000}' | median
-}
-
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# curl's own time for one upload in milliseconds; for S3 with the payload hash it needs.
+curl_transfer_ms() {
+  local hash_ns=0 start total
+  if [ "$1" = s3 ]; then
+    start=$(now_ns)
+    s3_payload_hash >/dev/null
+    hash_ns=$(( $(now_ns) - start ))
+  fi
+  total=$(curl_upload "$1" -o /dev/null -w '%{time_total}')
+  awk -v t="$total" -v h="$hash_ns" 'BEGIN {printf "%.1f\n", t * 1000 + h / 1e6}'
+}
+
+# Wall time of one whole command in milliseconds.
+process_ms() {
+  local start
+  start=$(now_ns)
+  "$@"
+  echo $(( ($(now_ns) - start) / 1000000 ))
+}
+
+# RUNS turns of one Quillframe upload in the serving process, then one curl upload.
+measure_transfer() {
+  local kind="$1" qf_kind="$2" qf_ms cu_ms
+  : > "$work/qf.ms"; : > "$work/curl.ms"
+  coproc QF { exec "$once" "$qf_kind" "$work/$kind.json" "$work/shot.b64" "$work/ca.pem" --serve; }
+  echo warm-up >&"${QF[1]}"
+  read -r _ <&"${QF[0]}"
+  for _ in $(seq "$RUNS"); do
+    echo go >&"${QF[1]}"
+    read -r qf_ms <&"${QF[0]}"
+    echo "$qf_ms" >> "$work/qf.ms"
+    curl_transfer_ms "$kind" >> "$work/curl.ms"
+  done
+  local qf_in="${QF[1]}" qf_pid="$QF_PID"
+  exec {qf_in}>&-
+  wait "$qf_pid"
+}
+
+measure_process() {
+  local kind="$1" qf_kind="$2"
+  : > "$work/qf.ms"; : > "$work/curl.ms"
+  for _ in $(seq "$RUNS"); do
+    process_ms run_qf "$qf_kind" "$kind" >> "$work/qf.ms"
+    process_ms run_curl "$kind" >> "$work/curl.ms"
+  done
+}
+
+report() {
+  local qf cu
+  qf=$(median < "$work/qf.ms")
+  cu=$(median < "$work/curl.ms")
+  printf '%-6s %-9s %14s %10s %7s\n' "$1" "$2" "$qf" "$cu" "$(ratio "$qf" "$cu")"
+}
 
 printf '%-6s %-9s %14s %10s %7s\n' target measure quillframe_ms curl_ms ratio
 for kind in ${KINDS:-sftp ftps s3}; do
-  config="$kind"
   qf_kind="$kind"; [ "$kind" = ftps ] && qf_kind=sftp
-  run_qf "$qf_kind" "$config"; run_curl "$kind"   # warm-up, and a check that both work
-  qf=$(transfer_qf_ms "$qf_kind" "$config")
-  cu=$(transfer_curl_ms "$kind")
-  printf '%-6s %-9s %14s %10s %7s\n' "$kind" transfer "$qf" "$cu" "$(ratio "$qf" "$cu")"
-  qf=$(median_process_ms run_qf "$qf_kind" "$config")
-  cu=$(median_process_ms run_curl "$kind" "$config")
-  printf '%-6s %-9s %14s %10s %7s\n' "$kind" process "$qf" "$cu" "$(ratio "$qf" "$cu")"
+  run_qf "$qf_kind" "$kind"; run_curl "$kind"   # warm-up, and a check that both work
+  measure_transfer "$kind" "$qf_kind"
+  report "$kind" transfer
+  measure_process "$kind" "$qf_kind"
+  report "$kind" process
 done

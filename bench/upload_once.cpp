@@ -1,10 +1,12 @@
 // Uploads a PNG to a remote target with Quillframe's own upload code, as the app's upload command
-// runs it: `qf-upload-once sftp|s3 <config.json> <payload file> [ca file] [--repeat=N]`. The
-// payload file holds the PNG as Base64 text, as the page hands it to the command.
-// Without --repeat: one upload; prints the public URL. With --repeat=N: N uploads in this one
+// runs it: `qf-upload-once sftp|s3 <config.json> <payload file> [ca file] [--repeat=N | --serve]`.
+// The payload file holds the PNG as Base64 text, as the page hands it to the command.
+// Without an option: one upload; prints the public URL. With --repeat=N: N uploads in this one
 // process, each timed from the Base64 payload to the returned URL (decoding included), printed in
 // milliseconds one a line, so the app's running process is measured without a process start-up.
-// Exits 1 with the error text on failure.
+// With --serve: the same, one upload for each line read from standard input, until it ends, so a
+// script can take turns with another program on the same peer. Exits 1 with the error text on
+// failure.
 
 #include "upload/remote_upload.h"
 #include "upload/s3_upload.h"
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,43 +46,65 @@ Result<std::string> upload_once(const std::string& kind, const Json& record, con
     return Error{"unknown upload kind " + kind};
 }
 
+/// The file's bytes in one read, as the app holds a payload: the reading is not what is measured.
+std::string read_whole_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)), '\0');
+    file.seekg(0);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     int repeat = 0;
+    bool serve = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.starts_with("--repeat=")) {
+        if (arg == "--serve") {
+            serve = true;
+        } else if (arg.starts_with("--repeat=")) {
             repeat = std::stoi(std::string(arg.substr(9)));
         } else {
             args.emplace_back(arg);
         }
     }
     if (args.size() < 3) {
-        std::cerr << "usage: qf-upload-once sftp|s3 <config.json> <payload file> [ca file] [--repeat=N]\n";
+        std::cerr << "usage: qf-upload-once sftp|s3 <config.json> <payload file> [ca file] [--repeat=N | --serve]\n";
         return 2;
     }
     std::ifstream config_file(args[1]);
     const Json record = Json::parse(config_file, nullptr, false);
-    std::ifstream payload_file(args[2], std::ios::binary);
-    const std::string payload{std::istreambuf_iterator<char>(payload_file), std::istreambuf_iterator<char>()};
+    const std::string payload = read_whole_file(args[2]);
     UploadControl control;
     if (args.size() > 3) control.ca_file = args[3];
 
-    for (int run = 0; run < std::max(repeat, 1); ++run) {
+    auto run_one = [&](bool timed) {
         const auto started = std::chrono::steady_clock::now();
         auto url = upload_once(args[0], record, payload, control);
         const auto took = std::chrono::steady_clock::now() - started;
         if (!url.ok()) {
             std::cerr << url.error() << "\n";
-            return 1;
+            return false;
         }
-        if (repeat == 0) {
-            std::cout << url.value() << "\n";
-        } else {
+        if (timed) {
             std::printf("%.1f\n", std::chrono::duration<double, std::milli>(took).count());
+            std::fflush(stdout);
+        } else {
+            std::cout << url.value() << "\n";
         }
+        return true;
+    };
+    if (serve) {
+        for (std::string line; std::getline(std::cin, line);) {
+            if (!run_one(true)) return 1;
+        }
+        return 0;
+    }
+    for (int run = 0; run < std::max(repeat, 1); ++run) {
+        if (!run_one(repeat > 0)) return 1;
     }
     return 0;
 }

@@ -51,28 +51,24 @@ Result<UploadCall> read_upload_call(const CommandCall& call) {
     return UploadCall{std::move(config).value().value, std::move(payload).value(), std::move(filename).value()};
 }
 
-Result<std::string> send_sftp(const CommandCall& call, const UploadControl& control) {
-    auto args = read_upload_call(call);
-    if (!args.ok()) return Error{args.error()};
-    auto config = parse_remote_config(args.value().config);
+Result<std::string> send_sftp(const UploadCall& args, const UploadControl& control) {
+    auto config = parse_remote_config(args.config);
     if (!config.ok()) return Error{config.error()};
-    return upload_png_via_sftp(config.value(), args.value().png_base64, args.value().filename, control,
-                               default_known_hosts_files(), epoch_millis_now());
+    return upload_png_via_sftp(config.value(), args.png_base64, args.filename, control, default_known_hosts_files(),
+                               epoch_millis_now());
 }
 
-Result<std::string> send_s3(const CommandCall& call, const UploadControl& control) {
-    auto args = read_upload_call(call);
-    if (!args.ok()) return Error{args.error()};
-    auto config = parse_s3_config(args.value().config);
+Result<std::string> send_s3(const UploadCall& args, const UploadControl& control) {
+    auto config = parse_s3_config(args.config);
     if (!config.ok()) return Error{config.error()};
-    return upload_png_via_s3(config.value(), args.value().png_base64, args.value().filename, control,
-                             epoch_millis_now());
+    return upload_png_via_s3(config.value(), args.png_base64, args.filename, control, epoch_millis_now());
 }
 
-using SendUpload = Result<std::string> (*)(const CommandCall&, const UploadControl&);
+using SendUpload = Result<std::string> (*)(const UploadCall&, const UploadControl&);
 
 /// Runs `send` on a thread of its own and replies from the main thread when it ends: a transfer
-/// may wait on a server for long, so it never takes a thread of the worker pool. The upload is
+/// may wait on a server for long, so it never takes a thread of the worker pool. The arguments are
+/// read here and moved to the thread, so the payload is copied out of the call once. The upload is
 /// listed under the call's `uploadId` before the thread starts, so a cancel sent right after the
 /// upload finds it.
 AsyncHandler on_own_thread(Scheduler& scheduler, SendUpload send) {
@@ -80,6 +76,11 @@ AsyncHandler on_own_thread(Scheduler& scheduler, SendUpload send) {
         auto upload_id = call.optional_arg<std::string>("uploadId");
         if (!upload_id.ok()) {
             reply(fail(upload_id.error()));
+            return;
+        }
+        auto args = read_upload_call(call);
+        if (!args.ok()) {
+            reply(fail(args.error()));
             return;
         }
         auto control = std::make_shared<UploadControl>();
@@ -93,12 +94,12 @@ AsyncHandler on_own_thread(Scheduler& scheduler, SendUpload send) {
                 [shared_reply, outcome = std::move(outcome)]() mutable { (*shared_reply)(std::move(outcome)); });
         };
         try {
-            std::thread([call, send, control, finish]() {
+            std::thread([command = call.command, args = std::move(args).value(), send, control, finish]() {
                 try {
-                    Result<std::string> url = send(call, *control);
+                    Result<std::string> url = send(args, *control);
                     finish(url.ok() ? Result<Json>(Json(url.value())) : fail(url.error()));
                 } catch (const std::exception& error) {
-                    finish(fail("command `" + call.command + "` failed: " + error.what()));
+                    finish(fail("command `" + command + "` failed: " + error.what()));
                 }
             }).detach();
         } catch (const std::system_error& error) {

@@ -20,12 +20,36 @@ constexpr std::array<std::uint8_t, 256> make_decode_table() {
 
 constexpr std::array<std::uint8_t, 256> kDecode = make_decode_table();
 
+/// The four symbols of a group looked up in one table each, their six bits already in place, so a
+/// group is four loads and three ORs. An invalid symbol sets bits above the 24 a group can hold.
+using ShiftedTable = std::array<std::uint32_t, 256>;
+constexpr std::uint32_t kLargestGroup = 0xFFFFFF;
+
+constexpr ShiftedTable make_shifted_table(unsigned shift) {
+    ShiftedTable table{};
+    for (std::size_t symbol = 0; symbol < table.size(); ++symbol) {
+        const std::uint8_t value = kDecode[symbol];
+        table[symbol] = value == kInvalid ? ~kLargestGroup : std::uint32_t{value} << shift;
+    }
+    return table;
+}
+
+constexpr std::array<ShiftedTable, 4> kDecodeShifted = {make_shifted_table(18), make_shifted_table(12),
+                                                        make_shifted_table(6), make_shifted_table(0)};
+
 Error invalid_symbol(unsigned char symbol, std::size_t offset) {
     return fail("Invalid symbol " + std::to_string(symbol) + ", offset " + std::to_string(offset) + ".");
 }
 
 Error invalid_last_symbol(unsigned char symbol, std::size_t offset) {
     return fail("Invalid last symbol " + std::to_string(symbol) + ", offset " + std::to_string(offset) + ".");
+}
+
+/// The error for the first symbol outside the alphabet at or after `from`, which holds one.
+Error first_invalid_symbol(std::string_view text, std::size_t from) {
+    std::size_t offset = from;
+    while (kDecode[static_cast<unsigned char>(text[offset])] != kInvalid) ++offset;
+    return invalid_symbol(static_cast<unsigned char>(text[offset]), offset);
 }
 
 /// How many `=` end the text (0, 1 or 2), or an error when padding is misplaced.
@@ -65,20 +89,24 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     auto padding = padding_length(text);
     if (!padding.ok()) return Error{padding.error()};
     const std::size_t symbols = text.size() - padding.value();
-    std::vector<std::uint8_t> out;
-    out.reserve(symbols * 3 / 4);
+    const std::size_t whole_groups = symbols / 4;
+    std::vector<std::uint8_t> out(whole_groups * 3 + (padding.value() == 0 ? 0 : 3 - padding.value()));
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t* to = out.data();
+    for (std::size_t group_index = 0; group_index < whole_groups; ++group_index, in += 4, to += 3) {
+        const std::uint32_t group =
+            kDecodeShifted[0][in[0]] | kDecodeShifted[1][in[1]] | kDecodeShifted[2][in[2]] | kDecodeShifted[3][in[3]];
+        if (group > kLargestGroup) return first_invalid_symbol(text, group_index * 4);
+        to[0] = static_cast<std::uint8_t>(group >> 16);
+        to[1] = static_cast<std::uint8_t>(group >> 8);
+        to[2] = static_cast<std::uint8_t>(group);
+    }
     std::uint32_t group = 0;
-    for (std::size_t offset = 0; offset < symbols; ++offset) {
+    for (std::size_t offset = whole_groups * 4; offset < symbols; ++offset) {
         const auto symbol = static_cast<unsigned char>(text[offset]);
         const std::uint8_t value = kDecode[symbol];
         if (value == kInvalid) return invalid_symbol(symbol, offset);
         group = (group << 6) | value;
-        if (offset % 4 == 3) {
-            out.push_back(static_cast<std::uint8_t>(group >> 16));
-            out.push_back(static_cast<std::uint8_t>(group >> 8));
-            out.push_back(static_cast<std::uint8_t>(group));
-            group = 0;
-        }
     }
     if (padding.value() == 0) return out;
     // Two symbols carry one byte (4 spare bits), three carry two (2 spare bits); spare bits must be 0.
@@ -86,11 +114,11 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     const auto last_symbol = static_cast<unsigned char>(text[last]);
     if (padding.value() == 2) {
         if ((group & 0x0F) != 0) return invalid_last_symbol(last_symbol, last);
-        out.push_back(static_cast<std::uint8_t>(group >> 4));
+        to[0] = static_cast<std::uint8_t>(group >> 4);
     } else {
         if ((group & 0x03) != 0) return invalid_last_symbol(last_symbol, last);
-        out.push_back(static_cast<std::uint8_t>(group >> 10));
-        out.push_back(static_cast<std::uint8_t>(group >> 2));
+        to[0] = static_cast<std::uint8_t>(group >> 10);
+        to[1] = static_cast<std::uint8_t>(group >> 2);
     }
     return out;
 }
