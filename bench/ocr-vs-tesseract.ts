@@ -2,8 +2,9 @@
 // its worker, from the embedded assets: worker creation, model load and recognition) beside
 // native `tesseract` with the same model and one thread, in the same run. Also compares the
 // full Latin model with the dictionary-free one the app ships, natively, on the same text.
-// Then where the web view's time goes: the wasm features it has, and per core the worker start
-// (script, core, model, init), the first recognition in the fresh worker and a second one.
+// Then where the web view's time goes: the wasm features it has, and for jobs with the page's
+// shared compiled core and with a core compiled for the job alone, each phase of worker start
+// and recognition, and a second recognition in the same worker.
 // Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/ocr-vs-tesseract.ts
 import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -122,7 +123,7 @@ try {
       full.push(nativeFull.ms);
     }
     const peakAfter = await webProcessPeakKib(await app.pid());
-    console.log(`web view, shipped model (create worker + load + recognise): ${describeMs(page)}`);
+    console.log(`web view, shipped model (create worker + load + recognise): ${describeMs(page)}; by round ${page.map((ms) => ms.toFixed(0)).join(", ")} ms (the first compiles the core)`);
     console.log(`native tesseract, same model, 1 thread (process):          ${describeMs(lean)}`);
     console.log(`native tesseract, full Latin model with dictionary:        ${describeMs(full)}`);
     console.log(`ratio web view / native (same model): ${describeRatio(median(page) / median(lean), GOAL)}`);
@@ -130,17 +131,10 @@ try {
     await loadHarness(app, "bench/harness/ocrPhases.ts");
     const features = await callHarness<{ simd: boolean; relaxedSimd: boolean }>(app, "quillframeOcrPhases.features");
     console.log(`web view wasm features: SIMD ${String(features.simd)}, relaxed SIMD ${String(features.relaxedSimd)}`);
-    const cores: [string, Record<string, string>][] = [
-      ["", {}],
-      ["tesseract-core-relaxedsimd-lstm.wasm.js", {}],
-      ["tesseract-core-simd-lstm.wasm.js", {}],
-      ["tesseract-core-lstm.wasm.js", {}],
-      ["", { tessedit_pageseg_mode: "3" }],
-    ];
-    for (const [core, params] of cores) {
-      const phases = await callHarness<OcrPhases>(app, "quillframeOcrPhases.phases", dataUrl, core, params);
-      const label = `${phases.core}${params.tessedit_pageseg_mode === undefined ? "" : ` psm ${params.tessedit_pageseg_mode}`}`;
-      console.log(`  ${label}: start ${phases.startMs.toFixed(0)} ms, first ${phases.firstMs.toFixed(0)} ms, second ${phases.secondMs.toFixed(0)} ms, ${phases.words} words`);
+    for (const coreMode of ["fresh", "shared", "fresh", "shared"] as const) {
+      const job = await callHarness<OcrPhases>(app, "quillframeOcrPhases.phases", dataUrl, coreMode);
+      console.log(`  ${coreMode} core (${job.core}): ready ${job.readyMs.toFixed(0)} ms, first recognition ${job.firstMs.toFixed(0)} ms, second ${job.secondMs.toFixed(0)} ms, ${job.words} words`);
+      console.log(`    ${job.phases.map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(" | ")}`);
     }
     console.log(`peak memory: web process ${Math.round(peakBefore / 1024)} MiB before OCR, ${Math.round(peakAfter / 1024)} MiB after; native ${Math.round((nativeLean?.peakKib ?? 0) / 1024)} MiB (shipped model), ${Math.round((nativeFull?.peakKib ?? 0) / 1024)} MiB (full model)`);
   } finally {

@@ -1,0 +1,66 @@
+import { describe, expect, it } from "vitest";
+import { createEngineCoreCache, type WasmCompiler } from "./engineCore";
+
+const EMPTY_MODULE = new WebAssembly.Module(new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]));
+
+/** A compiler that fails for the variants named in `plan` and records every URL it was asked for. */
+function compiler(plan: Record<string, Error>): { compile: WasmCompiler; asked: string[] } {
+  const asked: string[] = [];
+  const compile: WasmCompiler = (url) => {
+    asked.push(url);
+    const variant = Object.keys(plan).find((name) => url.endsWith(`/${name}.wasm`));
+    return variant === undefined ? Promise.resolve(EMPTY_MODULE) : Promise.reject(plan[variant]);
+  };
+  return { compile, asked };
+}
+
+const unsupported = () => new WebAssembly.CompileError("relaxed SIMD is not enabled");
+
+describe("createEngineCoreCache", () => {
+  it.each<{ name: string; plan: Record<string, Error>; script: string; tries: number }>([
+    { name: "relaxed SIMD compiles", plan: {}, script: "tesseract-core-relaxedsimd-lstm.js", tries: 1 },
+    { name: "only plain SIMD compiles", plan: { "tesseract-core-relaxedsimd-lstm": unsupported() }, script: "tesseract-core-simd-lstm.js", tries: 2 },
+    {
+      name: "no SIMD at all",
+      plan: { "tesseract-core-relaxedsimd-lstm": unsupported(), "tesseract-core-simd-lstm": unsupported() },
+      script: "tesseract-core-lstm.js",
+      tries: 3,
+    },
+  ])("uses the fastest core that compiles when $name", async ({ plan, script, tries }) => {
+    const { compile, asked } = compiler(plan);
+    const core = await createEngineCoreCache("quillframe://app/tesseract/core/", compile)();
+    expect(core.script).toBe(`quillframe://app/tesseract/core/${script}`);
+    expect(core.module).toBe(EMPTY_MODULE);
+    expect(asked).toHaveLength(tries);
+  });
+
+  it("compiles once for every job of the page", async () => {
+    const { compile, asked } = compiler({});
+    const core = createEngineCoreCache("/tesseract/core", compile);
+    const [first, second] = await Promise.all([core(), core()]);
+    const third = await core();
+    expect(second).toBe(first);
+    expect(third).toBe(first);
+    expect(asked).toEqual(["/tesseract/core/tesseract-core-relaxedsimd-lstm.wasm"]);
+  });
+
+  it("stops at a missing core file instead of trying plainer ones, and tries again on the next job", async () => {
+    const plan: Record<string, Error> = { "tesseract-core-relaxedsimd-lstm": new Error("OCR engine core missing: x (404)") };
+    const { compile, asked } = compiler(plan);
+    const core = createEngineCoreCache("/tesseract/core", compile);
+    await expect(core()).rejects.toThrow("OCR engine core missing: x (404)");
+    expect(asked).toHaveLength(1);
+    delete plan["tesseract-core-relaxedsimd-lstm"];
+    await expect(core()).resolves.toMatchObject({ script: "/tesseract/core/tesseract-core-relaxedsimd-lstm.js" });
+    expect(asked).toHaveLength(2);
+  });
+
+  it("fails with the last compile error when no core compiles", async () => {
+    const { compile } = compiler({
+      "tesseract-core-relaxedsimd-lstm": unsupported(),
+      "tesseract-core-simd-lstm": unsupported(),
+      "tesseract-core-lstm": new WebAssembly.CompileError("bad magic"),
+    });
+    await expect(createEngineCoreCache("/tesseract/core", compile)()).rejects.toThrow("no OCR engine core compiles in this web view (bad magic)");
+  });
+});
