@@ -127,6 +127,9 @@ try {
     console.log(`native tesseract, same model, 1 thread (process):          ${describeMs(lean)}`);
     console.log(`native tesseract, full Latin model with dictionary:        ${describeMs(full)}`);
     console.log(`ratio web view / native (same model): ${describeRatio(median(page) / median(lean), GOAL)}`);
+    const later = page.slice(1);
+    console.log(`  first job of the page (compiles the core, engine not yet optimised): ${describeRatio((page[0] ?? NaN) / median(lean), GOAL)}`);
+    console.log(`  later jobs (fresh worker, shared compiled core): ${describeRatio(median(later) / median(lean), GOAL)}`);
     console.log(`accuracy: web view ${accuracy(truth, pageWords)}; native shipped model ${accuracy(truth, nativeLean?.words ?? [])}; native full model ${accuracy(truth, nativeFull?.words ?? [])}`);
     await loadHarness(app, "bench/harness/ocrPhases.ts");
     const features = await callHarness<{ simd: boolean; relaxedSimd: boolean }>(app, "quillframeOcrPhases.features");

@@ -38,7 +38,7 @@ export function ocrAssets(): Plugin {
     async generateBundle() {
       this.emitFile({ type: "asset", fileName: "tesseract/worker.min.js", source: await workerScript() });
       const files: [string, string][] = [
-        ...CORE_VARIANTS.flatMap((core) => [".js", ".wasm"].map((suffix): [string, string] => [`tesseract/core/${core}${suffix}`, join(packageDir("tesseract.js-core"), `${core}${suffix}`)])),
+        ...CORE_VARIANTS.flatMap(({ name }) => [".js", ".wasm"].map((suffix): [string, string] => [`tesseract/core/${name}${suffix}`, join(packageDir("tesseract.js-core"), `${name}${suffix}`)])),
         ["tessdata/Latin.traineddata.gz", buildModel()],
       ];
       for (const [fileName, path] of files) this.emitFile({ type: "asset", fileName, source: readFileSync(path) });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createEngineCoreCache, type WasmCompiler } from "./engineCore";
+import { CORE_VARIANTS, createEngineCoreCache, type FeatureCheck, type WasmCompiler } from "./engineCore";
 
 const EMPTY_MODULE = new WebAssembly.Module(new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]));
 
@@ -15,28 +15,38 @@ function compiler(plan: Record<string, Error>): { compile: WasmCompiler; asked: 
 }
 
 const unsupported = () => new WebAssembly.CompileError("relaxed SIMD is not enabled");
+const RELAXED = CORE_VARIANTS[0]?.probe;
+const SIMD = CORE_VARIANTS[1]?.probe;
+const everything: FeatureCheck = () => true;
 
 describe("createEngineCoreCache", () => {
-  it.each<{ name: string; plan: Record<string, Error>; script: string; tries: number }>([
-    { name: "relaxed SIMD compiles", plan: {}, script: "tesseract-core-relaxedsimd-lstm.js", tries: 1 },
-    { name: "only plain SIMD compiles", plan: { "tesseract-core-relaxedsimd-lstm": unsupported() }, script: "tesseract-core-simd-lstm.js", tries: 2 },
+  it.each<{ name: string; supports: FeatureCheck; plan: Record<string, Error>; script: string; asked: string[] }>([
+    { name: "it has relaxed SIMD", supports: everything, plan: {}, script: "tesseract-core-relaxedsimd-lstm.js", asked: ["tesseract-core-relaxedsimd-lstm"] },
+    { name: "it has plain SIMD only", supports: (probe) => probe !== RELAXED, plan: {}, script: "tesseract-core-simd-lstm.js", asked: ["tesseract-core-simd-lstm"] },
+    { name: "it has no SIMD", supports: (probe) => probe !== RELAXED && probe !== SIMD, plan: {}, script: "tesseract-core-lstm.js", asked: ["tesseract-core-lstm"] },
     {
-      name: "no SIMD at all",
+      name: "a core fails to compile although its probe passed",
+      supports: everything,
       plan: { "tesseract-core-relaxedsimd-lstm": unsupported(), "tesseract-core-simd-lstm": unsupported() },
       script: "tesseract-core-lstm.js",
-      tries: 3,
+      asked: ["tesseract-core-relaxedsimd-lstm", "tesseract-core-simd-lstm", "tesseract-core-lstm"],
     },
-  ])("uses the fastest core that compiles when $name", async ({ plan, script, tries }) => {
+  ])("uses the fastest core the web view supports when $name", async ({ supports, plan, script, asked: expected }) => {
     const { compile, asked } = compiler(plan);
-    const core = await createEngineCoreCache("quillframe://app/tesseract/core/", compile)();
+    const core = await createEngineCoreCache("quillframe://app/tesseract/core/", compile, supports)();
     expect(core.script).toBe(`quillframe://app/tesseract/core/${script}`);
     expect(core.module).toBe(EMPTY_MODULE);
-    expect(asked).toHaveLength(tries);
+    expect(asked).toEqual(expected.map((name) => `quillframe://app/tesseract/core/${name}.wasm`));
+  });
+
+  it("probes with modules a WebAssembly engine reads: the SIMD probe passes where SIMD exists, as in Node", () => {
+    expect(SIMD).toBeInstanceOf(Uint8Array);
+    expect(WebAssembly.validate(SIMD as Uint8Array<ArrayBuffer>)).toBe(true);
   });
 
   it("compiles once for every job of the page", async () => {
     const { compile, asked } = compiler({});
-    const core = createEngineCoreCache("/tesseract/core", compile);
+    const core = createEngineCoreCache("/tesseract/core", compile, everything);
     const [first, second] = await Promise.all([core(), core()]);
     const third = await core();
     expect(second).toBe(first);
@@ -47,7 +57,7 @@ describe("createEngineCoreCache", () => {
   it("stops at a missing core file instead of trying plainer ones, and tries again on the next job", async () => {
     const plan: Record<string, Error> = { "tesseract-core-relaxedsimd-lstm": new Error("OCR engine core missing: x (404)") };
     const { compile, asked } = compiler(plan);
-    const core = createEngineCoreCache("/tesseract/core", compile);
+    const core = createEngineCoreCache("/tesseract/core", compile, everything);
     await expect(core()).rejects.toThrow("OCR engine core missing: x (404)");
     expect(asked).toHaveLength(1);
     delete plan["tesseract-core-relaxedsimd-lstm"];
@@ -61,6 +71,6 @@ describe("createEngineCoreCache", () => {
       "tesseract-core-simd-lstm": unsupported(),
       "tesseract-core-lstm": new WebAssembly.CompileError("bad magic"),
     });
-    await expect(createEngineCoreCache("/tesseract/core", compile)()).rejects.toThrow("no OCR engine core compiles in this web view (bad magic)");
+    await expect(createEngineCoreCache("/tesseract/core", compile, everything)()).rejects.toThrow("no OCR engine core compiles in this web view (bad magic)");
   });
 });

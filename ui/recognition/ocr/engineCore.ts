@@ -4,8 +4,31 @@
  * code, which also keeps the engine's optimised tiers from one job to the next.
  */
 
-/** The LSTM-only cores, fastest first; the first one the web view can compile is used. */
-export const CORE_VARIANTS = ["tesseract-core-relaxedsimd-lstm", "tesseract-core-simd-lstm", "tesseract-core-lstm"] as const;
+/** A tiny module using relaxed SIMD (i8x16.relaxed_swizzle): valid only where the web view has it. */
+const RELAXED_SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 15, 1, 13, 0, 65, 1, 253, 15, 65, 2, 253, 15, 253, 128, 2, 11]);
+/** A tiny module using fixed-width SIMD (i8x16.splat, i8x16.popcnt). */
+const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+
+export interface CoreVariant {
+  readonly name: string;
+  /** A module that validates only where the core's features exist; null where it needs none. */
+  readonly probe: Uint8Array | null;
+}
+
+/**
+ * The LSTM-only cores, fastest first. The first whose features the web view has is compiled;
+ * checking a tiny probe first spares fetching and compiling a core that cannot work.
+ */
+export const CORE_VARIANTS: readonly CoreVariant[] = [
+  { name: "tesseract-core-relaxedsimd-lstm", probe: RELAXED_SIMD_PROBE },
+  { name: "tesseract-core-simd-lstm", probe: SIMD_PROBE },
+  { name: "tesseract-core-lstm", probe: null },
+];
+
+/** Whether the web view accepts a probe module. */
+export type FeatureCheck = (probe: Uint8Array) => boolean;
+
+const validates: FeatureCheck = (probe) => WebAssembly.validate(probe as Uint8Array<ArrayBuffer>);
 
 /** What a fresh worker needs to start the engine without compiling it again. */
 export interface EngineCore {
@@ -19,13 +42,14 @@ export type WasmCompiler = (wasmUrl: string) => Promise<WebAssembly.Module>;
 
 const describe = (error: unknown): string => (error instanceof Error && error.message !== "" ? error.message : String(error));
 
-async function firstCompilingVariant(coreDir: string, compile: WasmCompiler): Promise<EngineCore> {
+async function firstCompilingVariant(coreDir: string, compile: WasmCompiler, supports: FeatureCheck): Promise<EngineCore> {
   const base = coreDir.replace(/\/$/, "");
   let lastError: unknown = null;
-  for (const variant of CORE_VARIANTS) {
+  for (const { name, probe } of CORE_VARIANTS) {
+    if (probe !== null && !supports(probe)) continue;
     try {
-      const module = await compile(`${base}/${variant}.wasm`);
-      return { script: `${base}/${variant}.js`, module };
+      const module = await compile(`${base}/${name}.wasm`);
+      return { script: `${base}/${name}.js`, module };
     } catch (error) {
       // Only a core the web view cannot compile moves on to a plainer one; a missing or
       // unreadable file is the same for every variant.
@@ -40,11 +64,11 @@ async function firstCompilingVariant(coreDir: string, compile: WasmCompiler): Pr
  * Returns the page's compiled core, compiling it on first use. A failed compilation is not
  * kept: the next job tries again.
  */
-export function createEngineCoreCache(coreDir: string, compile: WasmCompiler): () => Promise<EngineCore> {
+export function createEngineCoreCache(coreDir: string, compile: WasmCompiler, supports: FeatureCheck = validates): () => Promise<EngineCore> {
   let pending: Promise<EngineCore> | null = null;
   return () => {
     if (pending === null) {
-      const attempt = firstCompilingVariant(coreDir, compile);
+      const attempt = firstCompilingVariant(coreDir, compile, supports);
       pending = attempt;
       attempt.catch(() => {
         if (pending === attempt) pending = null;
