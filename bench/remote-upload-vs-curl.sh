@@ -13,7 +13,8 @@
 #    other in one process (qf-upload-once --serve, after one warm-up upload), curl's time is its
 #    own time_total; neither counts a process start-up.
 #  - process: one process per upload on both sides, start-up and exit included (the bench binary
-#    loads the core library, which the app has loaded long before its first upload).
+#    loads the core library, which the app has loaded long before its first upload, and maps the
+#    payload file, which the app holds in memory when its command runs).
 # Runs as root (sshd and vsftpd need a system user).
 # Needs a build configured with -DQUILLFRAME_BENCH=ON (BUILD_DIR, default build/bench).
 set -euo pipefail

@@ -11,6 +11,11 @@
 #include "upload/remote_upload.h"
 #include "upload/s3_upload.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -30,7 +35,7 @@ std::int64_t epoch_ms() {
         .count();
 }
 
-Result<std::string> upload_once(const std::string& kind, const Json& record, const std::string& payload,
+Result<std::string> upload_once(const std::string& kind, const Json& record, std::string_view payload,
                                 const UploadControl& control) {
     if (kind == "sftp") {
         auto config = parse_remote_config(record);
@@ -46,13 +51,19 @@ Result<std::string> upload_once(const std::string& kind, const Json& record, con
     return Error{"unknown upload kind " + kind};
 }
 
-/// The file's bytes in one read, as the app holds a payload: the reading is not what is measured.
-std::string read_whole_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    std::string text(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)), '\0');
-    file.seekg(0);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    return text;
+/// The payload file mapped into memory and faulted in before any timing, standing in for the text
+/// the app already holds when its upload command runs; empty when it cannot be mapped.
+std::string_view map_payload(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    }
+    ::close(fd);
+    if (mapped == MAP_FAILED) return {};
+    return {static_cast<const char*>(mapped), static_cast<std::size_t>(info.st_size)};
 }
 
 }  // namespace
@@ -77,7 +88,7 @@ int main(int argc, char** argv) {
     }
     std::ifstream config_file(args[1]);
     const Json record = Json::parse(config_file, nullptr, false);
-    const std::string payload = read_whole_file(args[2]);
+    const std::string_view payload = map_payload(args[2]);
     UploadControl control;
     if (args.size() > 3) control.ca_file = args[3];
 

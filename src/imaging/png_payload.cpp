@@ -30,6 +30,25 @@ Result<std::vector<std::uint8_t>> decode_png_payload(std::string_view payload) {
     return std::move(bytes).value();
 }
 
+Result<Base64Reader> scan_png_payload(std::string_view payload,
+                                      const std::function<void(std::span<const std::uint8_t>)>& sink) {
+    // A multiple of 3, so every piece but the last is whole Base64 groups; small enough to stay in
+    // the cache between decoding and the sink.
+    static constexpr std::size_t kPieceBytes = std::size_t{48} * 1024;
+    const std::string_view trimmed = trim_blank(payload);
+    if (trimmed.empty()) return fail("errors.upload.png_payload_is_empty");
+    auto reader = Base64Reader::open(trimmed);
+    if (!reader.ok()) return fail(err_with("errors.invalidPngBase64", "error", reader.error()));
+    std::vector<std::uint8_t> piece(kPieceBytes);
+    while (reader.value().remaining() > 0) {
+        auto read = reader.value().read(piece);
+        if (!read.ok()) return fail(err_with("errors.invalidPngBase64", "error", read.error()));
+        sink(std::span<const std::uint8_t>(piece.data(), read.value()));
+    }
+    reader.value().rewind();
+    return reader;
+}
+
 Result<std::vector<std::uint8_t>> decode_png_file_payload(std::string_view payload) {
     static constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     auto bytes = decode_png_payload(payload);

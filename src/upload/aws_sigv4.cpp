@@ -43,6 +43,30 @@ std::string sha256_hex(std::span<const std::uint8_t> bytes) {
     return to_hex(std::span(digest.data(), length));
 }
 
+struct Sha256Stream::Context {
+    struct Deleter {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Deleter> digest{EVP_MD_CTX_new()};
+    bool ok = digest != nullptr && EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) == 1;
+};
+
+Sha256Stream::Sha256Stream() : context_(std::make_unique<Context>()) {}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::update(std::span<const std::uint8_t> bytes) {
+    if (context_->ok) context_->ok = EVP_DigestUpdate(context_->digest.get(), bytes.data(), bytes.size()) == 1;
+}
+
+std::string Sha256Stream::finish_hex() {
+    std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (!context_->ok || EVP_DigestFinal_ex(context_->digest.get(), digest.data(), &length) != 1) return {};
+    context_->ok = false;
+    return to_hex(std::span(digest.data(), length));
+}
+
 std::string sha256_hex(std::string_view text) {
     return sha256_hex(bytes_of(text));
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,23 @@ namespace quillframe {
 /// SHA-256 of the bytes as 64 lower-case hexadecimal characters.
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
 std::string sha256_hex(std::string_view text);
+
+/// SHA-256 of bytes that arrive in pieces, as 64 lower-case hexadecimal characters at the end.
+class Sha256Stream {
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream&) = delete;
+    Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+    void update(std::span<const std::uint8_t> bytes);
+    /// The digest of everything given so far; the stream is finished afterwards.
+    std::string finish_hex();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+};
 
 /// HMAC-SHA256 (RFC 2104) of the message under the key.
 std::array<std::uint8_t, 32> hmac_sha256(std::span<const std::uint8_t> key, std::string_view message);

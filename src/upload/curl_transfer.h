@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -24,18 +25,40 @@ using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 /// Appends a line to a libcurl list; false (the list unchanged) when memory ran out.
 bool append_line(CurlList& list, const char* line);
 
-/// The body of one upload, handed to libcurl piece by piece.
-struct UploadBody {
-    std::span<const std::uint8_t> bytes;
-    std::size_t sent = 0;
+/// Where the bytes of one upload come from, handed to libcurl piece by piece.
+class BodySource {
+public:
+    virtual ~BodySource() = default;
+    /// The whole body's length.
+    [[nodiscard]] virtual std::size_t size() const = 0;
+    /// Fills `out` from the current position; how many bytes it wrote (0 at the end), or nothing
+    /// when the body cannot be read.
+    virtual std::optional<std::size_t> read(std::span<std::uint8_t> out) = 0;
+    /// Starts again at the first byte.
+    virtual void rewind() = 0;
+};
+
+/// A body held whole in memory.
+class SpanBody : public BodySource {
+public:
+    explicit SpanBody(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    [[nodiscard]] std::size_t size() const override { return bytes_.size(); }
+    std::optional<std::size_t> read(std::span<std::uint8_t> out) override;
+    void rewind() override { sent_ = 0; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t sent_ = 0;
 };
 
 /// One libcurl transfer with the upload's limits and stop switch applied: connect time-out,
 /// stall time-out (no progress for the stall time ends it), a cancel check on every progress
-/// call, the body as the upload source, and the library's error text kept.
+/// call, the body as the upload source (read again from its start on each run), and the library's error text kept.
 class CurlTransfer {
 public:
     CurlTransfer(const UploadControl& control, std::span<const std::uint8_t> body);
+    /// The body read from `source`, which must outlive the transfer.
+    CurlTransfer(const UploadControl& control, BodySource& source);
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
@@ -49,8 +72,11 @@ public:
     [[nodiscard]] bool cancelled() const { return control_.cancel->cancelled(); }
 
 private:
+    void set_up();
+
     const UploadControl& control_;
-    UploadBody body_;
+    SpanBody held_body_;
+    BodySource* body_;
     CurlEasy handle_;
     CurlList connect_to_;
     char error_buffer_[CURL_ERROR_SIZE] = {};

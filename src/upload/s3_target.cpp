@@ -137,12 +137,16 @@ std::string build_s3_public_url(const CustomS3UploadConfig& config, std::string_
 
 HeaderList signed_put_headers(const CustomS3UploadConfig& config, const S3Target& target,
                               std::span<const std::uint8_t> body, const AmzTime& time) {
-    const std::string payload_hash = sha256_hex(body);
+    return signed_put_headers(config, target, sha256_hex(body), time);
+}
+
+HeaderList signed_put_headers(const CustomS3UploadConfig& config, const S3Target& target, std::string_view payload_hash,
+                              const AmzTime& time) {
     const std::string region = trimmed(config.region);
     HeaderList headers{
         {"Content-Type", "image/png"},
         {"Host", target.host},
-        {"x-amz-content-sha256", payload_hash},
+        {"x-amz-content-sha256", std::string(payload_hash)},
         {"x-amz-date", time.amz_date},
     };
     const CanonicalHeaders canonical = canonical_headers(headers);

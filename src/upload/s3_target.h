@@ -59,5 +59,8 @@ std::string build_s3_public_url(const CustomS3UploadConfig& config, std::string_
 /// The headers of one signed PUT, in the order they are sent.
 HeaderList signed_put_headers(const CustomS3UploadConfig& config, const S3Target& target,
                               std::span<const std::uint8_t> body, const AmzTime& time);
+/// The same, for a body whose SHA-256 (`sha256_hex`) is already known.
+HeaderList signed_put_headers(const CustomS3UploadConfig& config, const S3Target& target, std::string_view payload_hash,
+                              const AmzTime& time);
 
 }  // namespace quillframe

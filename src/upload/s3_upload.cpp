@@ -1,6 +1,7 @@
 #include "upload/s3_upload.h"
 
 #include "imaging/png_payload.h"
+#include "upload/aws_sigv4.h"
 #include "upload/curl_transfer.h"
 #include "upload/remote_file_name.h"
 #include "upload/upload_errors.h"
@@ -37,10 +38,31 @@ bool url_acceptable(const std::string& url) {
     return ok;
 }
 
+/// The PNG decoded from its checked Base64 payload straight into libcurl's buffer as it is sent.
+class PayloadBody : public BodySource {
+public:
+    explicit PayloadBody(Base64Reader reader) : reader_(reader) {}
+    [[nodiscard]] std::size_t size() const override { return reader_.size(); }
+    std::optional<std::size_t> read(std::span<std::uint8_t> out) override {
+        auto read = reader_.read(out);
+        if (!read.ok()) return std::nullopt;
+        return read.value();
+    }
+    void rewind() override { reader_.rewind(); }
+
+private:
+    Base64Reader reader_;
+};
+
 }  // namespace
 
 Status send_s3_put(const S3Target& target, const HeaderList& headers, std::span<const std::uint8_t> body,
                    const UploadControl& control) {
+    SpanBody source(body);
+    return send_s3_put(target, headers, source, control);
+}
+
+Status send_s3_put(const S3Target& target, const HeaderList& headers, BodySource& body, const UploadControl& control) {
     if (!url_acceptable(target.url)) return fail("S3 endpoint is invalid");
     CurlList header_list;
     for (const auto& [name, value] : headers) {
@@ -86,8 +108,14 @@ Result<std::string> upload_png_via_s3(const CustomS3UploadConfig& config, std::s
                                       std::int64_t now_millis) {
     auto valid = validate_s3_config(config);
     if (!valid.ok()) return Error{valid.error()};
-    auto bytes = decode_png_payload(png_base64);
-    if (!bytes.ok()) return Error{bytes.error()};
+    // The payload is checked and hashed in one pass and decoded again while it is sent, so the
+    // image is never held decoded whole.
+    const bool anonymous = s3_auth_is_none(config.auth_method);
+    Sha256Stream payload_digest;
+    auto payload = scan_png_payload(png_base64, [&](std::span<const std::uint8_t> piece) {
+        if (!anonymous) payload_digest.update(piece);
+    });
+    if (!payload.ok()) return Error{payload.error()};
     auto name = resolve_filename(filename, now_millis);
     if (!name.ok()) return Error{name.error()};
     const std::string key = s3_key_prefix(config.key_prefix) + name.value();
@@ -95,12 +123,17 @@ Result<std::string> upload_png_via_s3(const CustomS3UploadConfig& config, std::s
     if (!target.ok()) return Error{target.error()};
 
     HeaderList headers;
-    if (s3_auth_is_none(config.auth_method)) {
+    if (anonymous) {
         headers = {{"Content-Type", "image/png"}};
     } else {
-        headers = signed_put_headers(config, target.value(), bytes.value(), amz_time(now_millis / 1000));
+        const std::string payload_hash = payload_digest.finish_hex();
+        if (payload_hash.empty()) {
+            return fail(upload_error("errors.s3.httpRequestFailed", {{"error", "SHA-256 of the image failed"}}));
+        }
+        headers = signed_put_headers(config, target.value(), payload_hash, amz_time(now_millis / 1000));
     }
-    auto sent = send_s3_put(target.value(), headers, bytes.value(), control);
+    PayloadBody body(payload.value());
+    auto sent = send_s3_put(target.value(), headers, body, control);
     if (!sent.ok()) return Error{sent.error()};
     return build_s3_public_url(config, key);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upload/curl_transfer.h"
 #include "upload/s3_target.h"
 #include "upload/upload_control.h"
 #include "util/result.h"
@@ -22,5 +23,7 @@ Result<std::string> upload_png_via_s3(const CustomS3UploadConfig& config, std::s
 /// upload's reply (2xx success, any other status an error carrying the body).
 Status send_s3_put(const S3Target& target, const HeaderList& headers, std::span<const std::uint8_t> body,
                    const UploadControl& control);
+/// The same PUT with its body read from `body` as it is sent.
+Status send_s3_put(const S3Target& target, const HeaderList& headers, BodySource& body, const UploadControl& control);
 
 }  // namespace quillframe

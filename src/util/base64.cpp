@@ -1,5 +1,6 @@
 #include "util/base64.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quillframe {
@@ -84,42 +85,97 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+Result<Base64Reader> Base64Reader::open(std::string_view text) {
     if (text.size() % 4 != 0) return fail("Invalid input length.");
     auto padding = padding_length(text);
     if (!padding.ok()) return Error{padding.error()};
-    const std::size_t symbols = text.size() - padding.value();
-    const std::size_t whole_groups = symbols / 4;
-    std::vector<std::uint8_t> out(whole_groups * 3 + (padding.value() == 0 ? 0 : 3 - padding.value()));
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    std::uint8_t* to = out.data();
-    for (std::size_t group_index = 0; group_index < whole_groups; ++group_index, in += 4, to += 3) {
+    Base64Reader reader;
+    reader.text_ = text;
+    reader.padding_ = padding.value();
+    reader.whole_groups_ = (text.size() - reader.padding_) / 4;
+    reader.size_ = reader.whole_groups_ * 3 + (reader.padding_ == 0 ? 0 : 3 - reader.padding_);
+    return reader;
+}
+
+void Base64Reader::rewind() {
+    next_group_ = 0;
+    carry_begin_ = carry_end_ = 0;
+    produced_ = 0;
+}
+
+Result<std::size_t> Base64Reader::read(std::span<std::uint8_t> out) {
+    std::size_t written = 0;
+    while (carry_begin_ < carry_end_ && written < out.size()) out[written++] = carry_[carry_begin_++];
+    // After the padded last group `next_group_` is one past `whole_groups_`.
+    const std::size_t whole_groups_left = next_group_ < whole_groups_ ? whole_groups_ - next_group_ : 0;
+    const std::size_t groups = std::min((out.size() - written) / 3, whole_groups_left);
+    auto decoded = decode_whole_groups(groups, out.data() + written);
+    if (!decoded.ok()) return Error{decoded.error()};
+    written += groups * 3;
+    const bool groups_left = next_group_ < whole_groups_ || (padding_ != 0 && next_group_ == whole_groups_);
+    if (written < out.size() && carry_begin_ == carry_end_ && groups_left) {
+        auto carried = decode_group_into_carry();
+        if (!carried.ok()) return Error{carried.error()};
+        while (carry_begin_ < carry_end_ && written < out.size()) out[written++] = carry_[carry_begin_++];
+    }
+    produced_ += written;
+    return written;
+}
+
+Status Base64Reader::decode_whole_groups(std::size_t groups, std::uint8_t* to) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text_.data()) + next_group_ * 4;
+    for (std::size_t index = 0; index < groups; ++index, in += 4, to += 3) {
         const std::uint32_t group =
             kDecodeShifted[0][in[0]] | kDecodeShifted[1][in[1]] | kDecodeShifted[2][in[2]] | kDecodeShifted[3][in[3]];
-        if (group > kLargestGroup) return first_invalid_symbol(text, group_index * 4);
+        if (group > kLargestGroup) return first_invalid_symbol(text_, (next_group_ + index) * 4);
         to[0] = static_cast<std::uint8_t>(group >> 16);
         to[1] = static_cast<std::uint8_t>(group >> 8);
         to[2] = static_cast<std::uint8_t>(group);
     }
+    next_group_ += groups;
+    return Unit{};
+}
+
+Status Base64Reader::decode_group_into_carry() {
+    carry_begin_ = 0;
+    if (next_group_ < whole_groups_) {
+        auto decoded = decode_whole_groups(1, carry_.data());
+        if (!decoded.ok()) return decoded;
+        carry_end_ = 3;
+        return Unit{};
+    }
+    // The padded last group: two symbols carry one byte (4 spare bits), three carry two (2 spare
+    // bits); the spare bits must be 0.
+    const std::size_t first = whole_groups_ * 4;
+    const std::size_t last = text_.size() - padding_ - 1;
     std::uint32_t group = 0;
-    for (std::size_t offset = whole_groups * 4; offset < symbols; ++offset) {
-        const auto symbol = static_cast<unsigned char>(text[offset]);
+    for (std::size_t offset = first; offset <= last; ++offset) {
+        const auto symbol = static_cast<unsigned char>(text_[offset]);
         const std::uint8_t value = kDecode[symbol];
         if (value == kInvalid) return invalid_symbol(symbol, offset);
         group = (group << 6) | value;
     }
-    if (padding.value() == 0) return out;
-    // Two symbols carry one byte (4 spare bits), three carry two (2 spare bits); spare bits must be 0.
-    const std::size_t last = symbols - 1;
-    const auto last_symbol = static_cast<unsigned char>(text[last]);
-    if (padding.value() == 2) {
+    const auto last_symbol = static_cast<unsigned char>(text_[last]);
+    if (padding_ == 2) {
         if ((group & 0x0F) != 0) return invalid_last_symbol(last_symbol, last);
-        to[0] = static_cast<std::uint8_t>(group >> 4);
+        carry_[0] = static_cast<std::uint8_t>(group >> 4);
+        carry_end_ = 1;
     } else {
         if ((group & 0x03) != 0) return invalid_last_symbol(last_symbol, last);
-        to[0] = static_cast<std::uint8_t>(group >> 10);
-        to[1] = static_cast<std::uint8_t>(group >> 2);
+        carry_[0] = static_cast<std::uint8_t>(group >> 10);
+        carry_[1] = static_cast<std::uint8_t>(group >> 2);
+        carry_end_ = 2;
     }
+    ++next_group_;
+    return Unit{};
+}
+
+Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+    auto reader = Base64Reader::open(text);
+    if (!reader.ok()) return Error{reader.error()};
+    std::vector<std::uint8_t> out(reader.value().size());
+    auto read = reader.value().read(out);
+    if (!read.ok()) return Error{read.error()};
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,47 @@ TEST(Base64, DecodesALargePayloadByteForByte) {
         ASSERT_TRUE(decoded.ok());
         EXPECT_TRUE(std::equal(part.begin(), part.end(), decoded.value().begin(), decoded.value().end()));
     }
+}
+
+TEST(Base64Reader, ReadInAnyPieceSizeGivesTheWholeDecodingAndRewinds) {
+    std::vector<std::uint8_t> bytes(10007);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    for (std::size_t trim : {0, 1, 2}) {
+        const std::span<const std::uint8_t> part(bytes.data(), bytes.size() - trim);
+        const std::string text = base64_encode(part);
+        for (std::size_t piece : {1, 2, 4, 5, 3000, 20000}) {
+            SCOPED_TRACE("trim " + std::to_string(trim) + ", piece " + std::to_string(piece));
+            auto reader = Base64Reader::open(text);
+            ASSERT_TRUE(reader.ok());
+            EXPECT_EQ(reader.value().size(), part.size());
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<std::uint8_t> out;
+                std::vector<std::uint8_t> buffer(piece);
+                while (reader.value().remaining() > 0) {
+                    auto read = reader.value().read(buffer);
+                    ASSERT_TRUE(read.ok());
+                    ASSERT_GT(read.value(), 0u);
+                    out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read.value()));
+                }
+                EXPECT_EQ(reader.value().read(buffer).value(), 0u);
+                EXPECT_TRUE(std::equal(part.begin(), part.end(), out.begin(), out.end()));
+                reader.value().rewind();
+            }
+        }
+    }
+}
+
+TEST(Base64Reader, ABadSymbolStopsTheReadThatReachesIt) {
+    std::string text = base64_encode(std::vector<std::uint8_t>(300, 1));
+    text[250] = '*';
+    auto reader = Base64Reader::open(text);
+    ASSERT_TRUE(reader.ok());
+    std::vector<std::uint8_t> buffer(150);
+    ASSERT_TRUE(reader.value().read(buffer).ok());
+    auto second = reader.value().read(buffer);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error(), "Invalid symbol 42, offset 250.");
+    EXPECT_EQ(Base64Reader::open("Zm9v=").error(), "Invalid input length.");
 }
 
 }  // namespace

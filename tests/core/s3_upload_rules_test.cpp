@@ -70,6 +70,14 @@ TEST(S3UploadValidation, ThePayloadIsCheckedAfterTheConfiguration) {
     CustomS3UploadConfig config = complete_config();
     config.bucket = "";
     EXPECT_EQ(upload_png_via_s3(config, " ", std::nullopt, control, 0).error(), "errors.s3_bucket_is_required");
+    // A bad symbol far into a large payload is found before anything is sent (no endpoint answers
+    // at 127.0.0.1:9).
+    config = complete_config();
+    config.endpoint = "http://127.0.0.1:9";
+    std::string payload(400000, 'A');
+    payload[300001] = '-';
+    EXPECT_EQ(upload_png_via_s3(config, payload, std::nullopt, control, 0).error(),
+              R"({"key":"errors.invalidPngBase64","params":{"error":"Invalid symbol 45, offset 300001."}})");
 }
 
 TEST(S3Key, ThePrefixLosesLeadingSlashesAndEndsInOne) {

@@ -87,7 +87,16 @@ protected:
     int http_port_ = 0;
     int https_port_ = 0;
     int s3rver_port_ = 0;
-    std::vector<std::uint8_t> png_ = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0xff, ' ', '%'};
+    /// Large enough to cross several of libcurl's read buffers, with a padded last Base64 group.
+    std::vector<std::uint8_t> png_ = [] {
+        std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0xff, ' ', '%'};
+        std::uint32_t state = 7;
+        while (bytes.size() < 300001) {
+            state = state * 1103515245U + 12345U;
+            bytes.push_back(static_cast<std::uint8_t>(state >> 16));
+        }
+        return bytes;
+    }();
 };
 
 TEST_F(S3UploadTest, ASignedPathStylePutToAnEndpointWithAPortIsAcceptedAndStored) {
