@@ -12,7 +12,7 @@ import { encodePng } from "./support/pngWriter";
 import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
 import { screenshot, viewableTopLevels, visibleWindows } from "./support/x11";
 import { waitForPageReadiness } from "./support/pageReadiness";
-import { quietPeriod } from "./support/timeScale";
+import { quietPeriod, scaled } from "./support/timeScale";
 import { firstLine } from "./support/childProcess";
 import { connectTray } from "./support/tray";
 import { buildDir } from "./support/paths";
@@ -51,13 +51,19 @@ afterAll(async () => {
  * Starts the app, waits for its main view and its standby overlay page, and records every event
  * the main page receives. `standby` is the standby page's window handle.
  */
-async function launchMain(name: string): Promise<{ app: AppUnderTest; main: string; standby: string }> {
-  const app = await launchApp(desktop, { name });
+async function launchMain(name: string, env?: Record<string, string>): Promise<{ app: AppUnderTest; main: string; standby: string }> {
+  const app = await launchApp(desktop, { name, env });
   running.push(app);
   await waitForPageReadiness(app.driver, "ready");
   await recordMainEvents(app.driver);
   const main = await app.driver.getWindowHandle();
-  return { app, main, standby: await awaitStandbyOverlay(app, main) };
+  return { app, main, standby: await awaitStandbyOverlay(app, main, standbyLimitMs(env)) };
+}
+
+/** How long to wait for a standby page: its delay, when a test sets one, plus the usual limit. */
+function standbyLimitMs(env?: Record<string, string>): number | undefined {
+  const delay = Number(env?.QUILLFRAME_TEST_STANDBY_DELAY_MS ?? 0);
+  return delay > 0 ? delay + 15_000 : undefined;
 }
 
 /** Records every event the main page receives from now on, in `window.__e2eEvents`. */
@@ -383,7 +389,10 @@ describe("capturing a region through the overlay", () => {
   });
 
   it("a capture right after another, before the next standby page is ready, loads a fresh overlay; a new standby follows", async () => {
-    const { app, main, standby } = await launchMain("overlay-twice");
+    // The next standby comes a long while after an overlay closes, so the second capture lands
+    // before it however slow the machine is.
+    const env = { QUILLFRAME_TEST_STANDBY_DELAY_MS: String(scaled(10_000)) };
+    const { app, main, standby } = await launchMain("overlay-twice", env);
     await paintScreen();
     await startCaptureFromTray(app);
     const first = await enterOverlay(app, main);
@@ -399,7 +408,7 @@ describe("capturing a region through the overlay", () => {
     await drag(app.driver, [10, 20], [110, 70]);
     const finished = imageOf(await awaitMainEvent(app, main, second.handle, "capture-finished"));
     expect(patternMismatches(finished, 10, 20)).toEqual([]);
-    const next = await awaitStandbyOverlay(app, main);
+    const next = await awaitStandbyOverlay(app, main, standbyLimitMs(env));
     expect([standby, second.handle]).not.toContain(next);
     expect(await app.invoke("plugin:window|exists", { label: "capture-overlay" })).toEqual({ ok: true, value: false });
   });

@@ -22,6 +22,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,18 @@ WindowOptions capture_overlay_standby_options() {
 /// late enough to leave the first paint and the editor's load of the capture alone.
 constexpr unsigned kOverlayStandbyDelayMs = 2000;
 constexpr unsigned kCrashPageQuitGraceMs = 3000;
+
+/// The standby delay; under automation QUILLFRAME_TEST_STANDBY_DELAY_MS may lengthen it, so a test
+/// can capture twice within it however slow the machine is.
+unsigned overlay_standby_delay_ms(bool automation) {
+    const auto wanted = automation ? env_utf8("QUILLFRAME_TEST_STANDBY_DELAY_MS") : std::nullopt;
+    if (!wanted.has_value() || wanted->empty()) return kOverlayStandbyDelayMs;
+    unsigned ms = 0;
+    const auto [end, error] = std::from_chars(wanted->data(), wanted->data() + wanted->size(), ms);
+    if (error == std::errc() && end == wanted->data() + wanted->size() && ms > 0) return ms;
+    std::fprintf(stderr, "quillframe: QUILLFRAME_TEST_STANDBY_DELAY_MS is not a positive number of milliseconds\n");
+    return kOverlayStandbyDelayMs;
+}
 
 /// Print Screen through the desktop portal's global shortcuts, where GNOME's bindings cannot serve it.
 PortalPrintFallback portal_print_fallback() {
@@ -204,7 +217,7 @@ Status Application::build() {
     if (auto slot = state_.get<PendingCapture>()) {
         windows_.set_backdrop("capture-overlay", [slot] { return pending_backdrop(*slot); });
     }
-    windows_.keep_standby(capture_overlay_standby_options(), kOverlayStandbyDelayMs);
+    windows_.keep_standby(capture_overlay_standby_options(), overlay_standby_delay_ms(automation));
     windows_.set_web_process_lost_handler([this] {
         // The main page reloads; it hears of the restart once it listens to events again.
         page_actions_.await_ready_again();

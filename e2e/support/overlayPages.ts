@@ -36,10 +36,11 @@ export async function enterOverlayPage(app: AppUnderTest, main: string): Promise
 }
 
 /** The standby overlay page, loaded and waiting in its hidden window. Leaves WebDriver on main. */
-export async function awaitStandbyOverlay(app: AppUnderTest, main: string): Promise<string> {
+export async function awaitStandbyOverlay(app: AppUnderTest, main: string, limitMs?: number): Promise<string> {
   return waitFor(
     () => findPage(app, main, "return location.search.includes('standby=1') && document.documentElement.dataset.ready === 'standby'"),
     "the standby overlay page",
+    limitMs,
   );
 }
 
