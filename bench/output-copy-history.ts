@@ -39,6 +39,7 @@ function reportCopy(copy: CopyFigures, writes: number[], clipboardTargets: strin
   console.log(`copy of a ${copy.width} × ${copy.height} capture with 50 layers (PNG ${kib(png.length)}):`);
   console.log(`  copyExport (flatten + clipboard write):        ${describeMs(copy.copyMs)}`);
   console.log(`  of which flatten alone (composePngDataUrl):     ${describeMs(copy.composeMs)}`);
+  console.log(`  the clipboard part alone (copy of the flattened PNG): ${describeMs(copy.clipboardMs)}`);
   for (const [command, times] of Object.entries(copy.copyCommandsMs)) {
     console.log(`  of which ${command}, sent to answered: ${describeMs(times)}`);
   }
@@ -47,6 +48,9 @@ function reportCopy(copy: CopyFigures, writes: number[], clipboardTargets: strin
   console.log(`  clipboard offers image/png to other clients: ${clipboardTargets.includes("image/png") ? "yes" : "NO"}`);
   console.log(`  ratio copy / file write: ${describeRatio(median(copy.copyMs) / median(writes))}`);
   console.log(`  ratio copy / save_png_file: ${describeRatio(median(copy.copyMs) / median(copy.saveFileMs))}`);
+  console.log(`  ratio clipboard part / save_png_file: ${describeRatio(median(copy.clipboardMs) / median(copy.saveFileMs))}`);
+  const flattenAndSave = median(copy.composeMs) + median(copy.saveFileMs);
+  console.log(`  ratio copy / (flatten + save_png_file), copying against saving the same export: ${describeRatio(median(copy.copyMs) / flattenAndSave)}`);
 }
 
 function reportHistory(history: HistoryFigures, writes: number[]): void {

@@ -103,6 +103,8 @@ export interface CopyFigures {
   readonly height: number;
   readonly copyMs: number[];
   readonly composeMs: number[];
+  /** The clipboard part alone: the page's copy of the already flattened PNG (no timed clear). */
+  readonly clipboardMs: number[];
   readonly saveFileMs: number[];
   /** Per command the copy sent, its time from sent to answered (empty when the channel is not timed). */
   readonly copyCommandsMs: Record<string, number[]>;
@@ -128,7 +130,8 @@ async function copyBench(rounds: number, savePath: string): Promise<CopyFigures>
     snapshot: { layers: documentLayers(50, 5, width, height), frameStyle: store.getState().frameStyle },
     historyEntryId: null,
   });
-  const figures: CopyFigures = { width, height, copyMs: [], composeMs: [], saveFileMs: [], copyCommandsMs: {}, pngBase64: "" };
+  const figures: CopyFigures = { width, height, copyMs: [], composeMs: [], clipboardMs: [], saveFileMs: [], copyCommandsMs: {}, pngBase64: "" };
+  const output = createPageOutput();
   for (let round = 0; round <= rounds; round += 1) {
     const firstCommand = commandLog.length;
     const copy = await timed(() => store.getState().copyExport());
@@ -139,10 +142,14 @@ async function copyBench(rounds: number, savePath: string): Promise<CopyFigures>
     const compose = await timed(() => exportService.composePngDataUrl({ imageDataUrl, imageNaturalWidth, imageNaturalHeight, frameStyle, layers }));
     if (!compose.value.ok) throw new Error(`the export failed: ${compose.value.error.key}`);
     const pngBase64 = base64Of(compose.value.data);
+    const composed = compose.value.data;
+    const clipboard = await timed(() => output.copyImage(composed, false));
+    if (!clipboard.value.ok) throw new Error(`the clipboard copy failed: ${clipboard.value.error.key}`);
     const save = await timed(() => invoke("save_png_file", { path: savePath, pngBase64 }));
     if (round === 0) continue;
     figures.copyMs.push(copy.ms);
     figures.composeMs.push(compose.ms);
+    figures.clipboardMs.push(clipboard.ms);
     figures.saveFileMs.push(save.ms);
     figures.pngBase64 = pngBase64;
   }

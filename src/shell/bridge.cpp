@@ -1,33 +1,20 @@
 #include "shell/bridge.h"
 
 #include "shell/command_table.h"
+#include "shell/js_value.h"
 #include "util/gobject_ptr.h"
 
 #include <openssl/crypto.h>
 
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace quillframe {
 
 const char* const kForeignPageError = "Command refused: the request did not come from a Quillframe page";
 
-Result<Json> parse_bridge_text(std::string_view text) {
-    // A page's JSON.stringify writes a lone UTF-16 surrogate as an escape that is not Unicode;
-    // such a message is malformed, which says nothing about where it came from.
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        if (std::string_view(error.what()).find("surrogate") != std::string_view::npos) {
-            return fail(
-                "Malformed command request: an argument holds a lone UTF-16 surrogate, which is not valid Unicode "
-                "text");
-        }
-        return fail("Malformed command request: the message is not valid JSON");
-    }
-}
-
-Result<CommandCall> decode_bridge_message(const Json& message, const std::string& token) {
+Result<CommandCall> decode_bridge_message(Json message, const std::string& token) {
     if (!message.is_object()) return fail(kForeignPageError);
     auto sent = message.find("token");
     if (sent == message.end() || !sent->is_string()) return fail(kForeignPageError);
@@ -42,10 +29,16 @@ Result<CommandCall> decode_bridge_message(const Json& message, const std::string
     CommandCall call;
     call.command = cmd->get<std::string>();
     auto args = message.find("args");
-    call.args = (args == message.end() || args->is_null()) ? Json::object() : *args;
+    call.args = (args == message.end() || args->is_null()) ? Json::object() : std::move(*args);
     auto label = message.find("label");
     call.window_label = (label != message.end() && label->is_string()) ? label->get<std::string>() : "main";
     return call;
+}
+
+Result<CommandCall> read_bridge_message(JSCValue* message, const std::string& token) {
+    auto read = json_from_js(message);
+    if (!read.ok()) return Error{read.error()};
+    return decode_bridge_message(std::move(read).value(), token);
 }
 
 namespace {
@@ -64,8 +57,7 @@ public:
             webkit_script_message_reply_return_error_message(reply, outcome.error().c_str());
             return;
         }
-        const std::string json = outcome.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, json.c_str()));
+        GObjectPtr<JSCValue> value = js_from_json(context, outcome.value());
         webkit_script_message_reply_return_value(reply, value.get());
     }
     ~PendingReply() {
@@ -78,12 +70,6 @@ private:
     JSCContext* context;
 };
 
-Result<Json> to_json(JSCValue* value) {
-    GCharPtr text(jsc_value_to_json(value, 0));
-    if (!text) return fail(kForeignPageError);
-    return parse_bridge_text(text.get());
-}
-
 }  // namespace
 
 void Bridge::install(WebKitUserContentManager* manager) {
@@ -95,17 +81,13 @@ gboolean Bridge::on_message(WebKitUserContentManager* /*manager*/, JSCValue* val
                             gpointer self) {
     auto* bridge = static_cast<Bridge*>(self);
     auto pending = std::make_shared<PendingReply>(reply, value);
-    auto message = to_json(value);
-    if (!message.ok()) {
-        pending->send(Error{message.error()});
-        return TRUE;
-    }
-    auto call = decode_bridge_message(message.value(), bridge->token_);
+    auto call = read_bridge_message(value, bridge->token_);
     if (!call.ok()) {
         pending->send(Error{call.error()});
         return TRUE;
     }
-    bridge->commands_.dispatch(call.value(), [pending](const Result<Json>& outcome) { pending->send(outcome); });
+    bridge->commands_.dispatch(std::move(call).value(),
+                               [pending](const Result<Json>& outcome) { pending->send(outcome); });
     return TRUE;
 }
 

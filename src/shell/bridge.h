@@ -6,7 +6,6 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <string_view>
 
 namespace quillframe {
 
@@ -18,12 +17,13 @@ inline constexpr const char* kBridgeHandlerName = "quillframe";
 /// The error text for a message that did not come from one of the app's own pages.
 extern const char* const kForeignPageError;
 
-/// Parses the JSON text of one page message; text that is not JSON (a lone UTF-16 surrogate in
-/// an argument, for one) gets a malformed-request error of its own.
-Result<Json> parse_bridge_text(std::string_view text);
-
 /// Decodes one page message `{token, label, cmd, args}`; refuses it unless it carries the token.
-Result<CommandCall> decode_bridge_message(const Json& message, const std::string& token);
+/// The arguments are moved into the call, not copied.
+Result<CommandCall> decode_bridge_message(Json message, const std::string& token);
+
+/// Reads one page message as the page's script handed it over (see `json_from_js`) and decodes
+/// it; a message that is not JSON data gets a malformed-request error of its own.
+Result<CommandCall> read_bridge_message(JSCValue* message, const std::string& token);
 
 /// Connects the script-message handler to the command table.
 class Bridge {

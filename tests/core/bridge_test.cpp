@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include "shell/command_table.h"
+#include "util/gobject_ptr.h"
 
 #include <gtest/gtest.h>
 
@@ -80,27 +81,40 @@ TEST(DecodeBridgeMessage, DefaultsArgsToAnEmptyObjectAndTheLabelToMain) {
     }
 }
 
-TEST(ParseBridgeText, CallsTextThatIsNotJsonMalformedRatherThanForeign) {
+TEST(ReadBridgeMessage, ReadsThePageObjectAndCallsNonJsonMalformedRatherThanForeign) {
+    GObjectPtr<JSCContext> context(jsc_context_new());
+    const std::string message_start = "({token: '" + kToken + "', label: 'capture-overlay', cmd: 'write_text', args: ";
     const struct {
-        const char* text;
+        std::string args;
         const char* error;
     } cases[] = {
-        // What a page's JSON.stringify writes for a string holding a lone high or low surrogate.
-        {R"({"token":"t","cmd":"write_text","args":{"text":"a\ud800b"}})",
+        {"{text: 'a\\ud800b'}",
          "Malformed command request: an argument holds a lone UTF-16 surrogate, which is not valid Unicode text"},
-        {R"({"token":"t","cmd":"write_text","args":{"text":"\udc00"}})",
+        {"{text: '\\udc00'}",
          "Malformed command request: an argument holds a lone UTF-16 surrogate, which is not valid Unicode text"},
-        {R"({"token":"t","cmd":)", "Malformed command request: the message is not valid JSON"},
+        {"{size: 10n}", "Malformed command request: the message is not valid JSON"},
+        {"{text: '\\ud83d\\ude00', gone: undefined}", nullptr},
     };
     for (const auto& c : cases) {
-        auto parsed = parse_bridge_text(c.text);
-        ASSERT_FALSE(parsed.ok()) << c.text;
-        EXPECT_EQ(parsed.error(), c.error) << c.text;
-        EXPECT_NE(parsed.error(), kForeignPageError);
+        SCOPED_TRACE(c.args);
+        GObjectPtr<JSCValue> message(jsc_context_evaluate(context.get(), (message_start + c.args + "})").c_str(), -1));
+
+        auto call = read_bridge_message(message.get(), kToken);
+
+        if (c.error != nullptr) {
+            ASSERT_FALSE(call.ok());
+            EXPECT_EQ(call.error(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(call.ok()) << call.error();
+        EXPECT_EQ(call.value().command, "write_text");
+        EXPECT_EQ(call.value().window_label, "capture-overlay");
+        EXPECT_EQ(call.value().args, (Json{{"text", "\xF0\x9F\x98\x80"}}));
     }
-    auto pair = parse_bridge_text(R"({"args":{"text":"\ud83d\ude00"}})");
-    ASSERT_TRUE(pair.ok()) << pair.error();
-    EXPECT_EQ(pair.value()["args"]["text"], "\xF0\x9F\x98\x80");
+    GObjectPtr<JSCValue> foreign(jsc_context_evaluate(context.get(), "({token: 'guess', cmd: 'quit_app'})", -1));
+    auto refused = read_bridge_message(foreign.get(), kToken);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), kForeignPageError);
 }
 
 }  // namespace
