@@ -38,6 +38,13 @@ async function decodedPixels(encoded: Buffer): Promise<Buffer> {
   return stdout;
 }
 
+/** The pixels of an image resource, as the PNG payload the core hands a page for it. */
+async function pngPixels(app: AppUnderTest, rid: number): Promise<Buffer> {
+  const png = Buffer.from(await value<string>(app, "plugin:image|png", { rid }), "base64");
+  expect(png.subarray(1, 4).toString("latin1")).toBe("PNG");
+  return decodedPixels(png);
+}
+
 describe("the clipboard", () => {
   it("serves the copied image to another X client while the main window is hidden", async () => {
     const app = await launch("clipboard-hidden");
@@ -58,7 +65,7 @@ describe("the clipboard", () => {
 
     // The app reads its own clipboard back, as the timed clear does, and clears it.
     const readBack = await value<number>(app, "plugin:clipboard-manager|read_image");
-    expect(Buffer.from(await value<string>(app, "plugin:image|rgba", { rid: readBack }), "base64")).toEqual(Buffer.from(pixels));
+    expect(await pngPixels(app, readBack)).toEqual(Buffer.from(pixels));
     await value(app, "plugin:image|drop", { rid: readBack });
     await value(app, "plugin:clipboard-manager|clear");
     expect((await readClipboard(session.desktop.display, "image/png")).stdout.length).toBe(0);
@@ -108,7 +115,7 @@ describe("hostile images", () => {
     const owner = await offerClipboard(session.desktop.display, "image/png", encodeRgbaPng(9, 6, pixels));
     try {
       const rid = await value<number>(app, "plugin:clipboard-manager|read_image");
-      expect(Buffer.from(await value<string>(app, "plugin:image|rgba", { rid }), "base64")).toEqual(Buffer.from(pixels));
+      expect(await pngPixels(app, rid)).toEqual(Buffer.from(pixels));
     } finally {
       await owner.stop();
     }
@@ -139,7 +146,7 @@ describe("image resources", () => {
     const pixels = patternPixels(5, 4);
     const rid = await value<number>(app, "plugin:image|from_bytes", { bytes: encodeRgbaPng(5, 4, pixels).toString("base64") });
     expect(await value(app, "plugin:image|size", { rid })).toEqual({ width: 5, height: 4 });
-    expect(Buffer.from(await value<string>(app, "plugin:image|rgba", { rid }), "base64")).toEqual(Buffer.from(pixels));
+    expect(await pngPixels(app, rid)).toEqual(Buffer.from(pixels));
     await value(app, "plugin:image|drop", { rid });
     expect(await app.invoke("plugin:image|size", { rid })).toEqual({ ok: false, error: `Unknown image resource ${rid}` });
     const garbage = await app.invoke("plugin:image|from_bytes", { bytes: Buffer.from("not an image").toString("base64") });

@@ -1,6 +1,7 @@
 #include "imaging/image_decoder.h"
 
 #include "imaging/image_header.h"
+#include "imaging/pixbuf_rgba.h"
 #include "util/errno_text.h"
 #include "util/glib_error.h"
 #include "util/gobject_ptr.h"
@@ -48,36 +49,6 @@ Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-Result<RgbaImage> to_rgba(GdkPixbuf* pixbuf) {
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || (channels != 3 && channels != 4) || width <= 0 || height <= 0) {
-        return fail("Unsupported image layout");
-    }
-    RgbaImage image;
-    image.width = static_cast<std::uint32_t>(width);
-    image.height = static_cast<std::uint32_t>(height);
-    image.pixels.resize(rgba_byte_size(image.width, image.height));
-    const std::size_t rowstride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
-    const guint8* source = gdk_pixbuf_read_pixels(pixbuf);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        const guint8* in = source + y * rowstride;
-        std::uint8_t* out = image.row(y);
-        if (channels == 4) {
-            std::memcpy(out, in, image.stride());
-            continue;
-        }
-        for (std::uint32_t x = 0; x < image.width; ++x, in += 3, out += 4) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
-        }
-    }
-    return image;
-}
-
 /// Feeds a loader and hands back the decoded first frame.
 class PixbufDecoder {
 public:
@@ -105,7 +76,7 @@ public:
         }
         GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader_.get());  // owned by the loader
         if (pixbuf == nullptr) return fail("The image could not be decoded");
-        return to_rgba(pixbuf);
+        return pixbuf_to_rgba(pixbuf);
     }
 
 private:

@@ -2,13 +2,15 @@
 
 #include "imaging/clipboard_fingerprint.h"
 #include "imaging/image_header.h"
+#include "imaging/pixbuf_rgba.h"
+#include "imaging/png_encoder.h"
 #include "shell/command_table.h"
 #include "util/base64.h"
 #include "util/glib_error.h"
 
-#include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace quillframe {
 
@@ -53,6 +55,16 @@ Result<GObjectPtr<GdkPixbuf>> decode(std::span<const std::uint8_t> bytes) {
     return GObjectPtr<GdkPixbuf>::ref(image);
 }
 
+/// Hashed in place when the pixels already are RGBA rows: the fingerprint samples a few of them.
+Result<Json> fingerprint_of(GdkPixbuf* image) {
+    const auto width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(image));
+    const auto height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(image));
+    if (auto bytes = pixbuf_rgba_bytes(image); !bytes.empty()) return Json(clipboard_fingerprint(width, height, bytes));
+    auto rgba = pixbuf_to_rgba(image);
+    if (!rgba.ok()) return fail(rgba.error());
+    return Json(clipboard_fingerprint(width, height, rgba.value().pixels));
+}
+
 }  // namespace
 
 Result<std::uint32_t> ImageResources::add_encoded(std::span<const std::uint8_t> bytes) {
@@ -94,31 +106,6 @@ ImageSize image_size(GdkPixbuf* image) {
     return {gdk_pixbuf_get_width(image), gdk_pixbuf_get_height(image)};
 }
 
-std::vector<std::uint8_t> image_rgba(GdkPixbuf* image) {
-    const auto [width, height] = image_size(image);
-    const int channels = gdk_pixbuf_get_n_channels(image);
-    const int stride = gdk_pixbuf_get_rowstride(image);
-    const guint8* pixels = gdk_pixbuf_read_pixels(image);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    std::uint8_t* out = rgba.data();
-    for (int y = 0; y < height; ++y) {
-        const guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-        if (channels == 4) {
-            std::memcpy(out, row, static_cast<std::size_t>(width) * 4);
-            out += static_cast<std::ptrdiff_t>(width) * 4;
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            const guint8* pixel = row + static_cast<std::ptrdiff_t>(x) * channels;
-            *out++ = pixel[0];
-            *out++ = pixel[1];
-            *out++ = pixel[2];
-            *out++ = 255;
-        }
-    }
-    return rgba;
-}
-
 void register_image_services(CommandTable& table, ImageResources& images) {
     // Decoding and encoding large images run on the worker pool.
     table.add_worker("plugin:image|from_bytes", [&images](const CommandCall& call) -> Result<Json> {
@@ -136,17 +123,20 @@ void register_image_services(CommandTable& table, ImageResources& images) {
         const ImageSize size = image_size(image.value().get());
         return Json{{"width", size.width}, {"height", size.height}};
     });
-    table.add_worker("plugin:image|rgba", [&images](const CommandCall& call) -> Result<Json> {
+    // A page that shows a resource takes it as a PNG, a fraction of its raw pixels.
+    table.add_worker("plugin:image|png", [&images](const CommandCall& call) -> Result<Json> {
         auto image = resource(images, call);
         if (!image.ok()) return fail(image.error());
-        return Json(base64_encode(image_rgba(image.value().get())));
+        auto rgba = pixbuf_to_rgba(image.value().get());
+        if (!rgba.ok()) return fail(rgba.error());
+        auto png = encode_png_payload(std::move(rgba).value());
+        if (!png.ok()) return fail(png.error());
+        return Json(std::move(png).value());
     });
     table.add_worker("plugin:image|fingerprint", [&images](const CommandCall& call) -> Result<Json> {
         auto image = resource(images, call);
         if (!image.ok()) return fail(image.error());
-        const ImageSize size = image_size(image.value().get());
-        return Json(clipboard_fingerprint(static_cast<std::uint32_t>(size.width),
-                                          static_cast<std::uint32_t>(size.height), image_rgba(image.value().get())));
+        return fingerprint_of(image.value().get());
     });
     table.add_main("plugin:image|drop", [&images](const CommandCall& call) -> Result<Json> {
         auto rid = resource_id(call);

@@ -46,11 +46,8 @@ ImageResources& shared_image_resources();
 
 ImageSize image_size(GdkPixbuf* image);
 
-/// The pixels as 8-bit RGBA, row by row without padding; images without alpha get 255.
-std::vector<std::uint8_t> image_rgba(GdkPixbuf* image);
-
 /// plugin:image|from_bytes (`bytes`: Base64 of the encoded image → id), size (`rid` →
-/// {width, height}), rgba (`rid` → Base64 of the RGBA bytes), fingerprint (`rid` → the
+/// {width, height}), png (`rid` → the PNG payload of its pixels), fingerprint (`rid` → the
 /// clipboard fingerprint of its pixels) and drop (`rid` → null).
 void register_image_services(CommandTable& table, ImageResources& images);
 

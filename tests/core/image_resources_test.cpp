@@ -1,5 +1,7 @@
 #include "shell/image_resources.h"
 
+#include "imaging/image_decoder.h"
+#include "imaging/pixbuf_rgba.h"
 #include "inline_commands.h"
 #include "util/base64.h"
 
@@ -7,6 +9,10 @@
 
 namespace quillframe {
 namespace {
+
+std::vector<std::uint8_t> pixels_of(const RgbaImage& image) {
+    return {image.pixels.begin(), image.pixels.end()};
+}
 
 /// A small image with a distinct value in every channel, encoded by the pixbuf library.
 std::vector<std::uint8_t> encoded_image(int width, int height, bool alpha, const char* format = "png") {
@@ -45,14 +51,18 @@ TEST(ImageResources, DecodesAndGivesTightRgbaRowsWithAlphaAdded) {
         0, 100, 200, 255, 10, 101, 200, 255, 20, 102, 200, 255,  // row 0
         1, 100, 201, 255, 11, 101, 201, 255, 21, 102, 201, 255,  // row 1
     };
-    EXPECT_EQ(image_rgba(image.get()), expected);
+    auto rgba = pixbuf_to_rgba(image.get());
+    ASSERT_TRUE(rgba.ok()) << rgba.error();
+    EXPECT_EQ(pixels_of(rgba.value()), expected);
 }
 
 TEST(ImageResources, KeepsAlphaAsStored) {
     ImageResources images;
     auto id = images.add_encoded(encoded_image(2, 1, true));
     ASSERT_TRUE(id.ok());
-    EXPECT_EQ(image_rgba(images.get(id.value()).get()), (std::vector<std::uint8_t>{0, 100, 200, 50, 10, 101, 200, 51}));
+    auto rgba = pixbuf_to_rgba(images.get(id.value()).get());
+    ASSERT_TRUE(rgba.ok()) << rgba.error();
+    EXPECT_EQ(pixels_of(rgba.value()), (std::vector<std::uint8_t>{0, 100, 200, 50, 10, 101, 200, 51}));
 }
 
 TEST(ImageResources, RefusesBytesThatAreNoImage) {
@@ -78,9 +88,16 @@ TEST(ImageServices, RoundTripThroughTheCommandsAndFreeOnDrop) {
     auto size = test::run_command(table, "plugin:image|size", {{"rid", rid.value()}});
     ASSERT_TRUE(size.ok());
     EXPECT_EQ(size.value(), (Json{{"width", 2}, {"height", 1}}));
-    auto rgba = test::run_command(table, "plugin:image|rgba", {{"rid", rid.value()}});
-    ASSERT_TRUE(rgba.ok());
-    EXPECT_EQ(rgba.value(), base64_encode(std::vector<std::uint8_t>{0, 100, 200, 50, 10, 101, 200, 51}));
+    // The page gets the pixels back as a PNG payload, which decodes to exactly what was stored.
+    auto png = test::run_command(table, "plugin:image|png", {{"rid", rid.value()}});
+    ASSERT_TRUE(png.ok()) << png.error();
+    auto bytes = base64_decode(png.value().get<std::string>());
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    auto decoded = decode_image(bytes.value());
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded.value().width, 2u);
+    EXPECT_EQ(decoded.value().height, 1u);
+    EXPECT_EQ(pixels_of(decoded.value()), (std::vector<std::uint8_t>{0, 100, 200, 50, 10, 101, 200, 51}));
 
     ASSERT_TRUE(test::run_command(table, "plugin:image|drop", {{"rid", rid.value()}}).ok());
     EXPECT_EQ(images.count(), 0u);
@@ -100,7 +117,7 @@ TEST(ImageServices, ExplainsBadArguments) {
     EXPECT_FALSE(test::run_command(table, "plugin:image|from_bytes",
                                    {{"bytes", base64_encode(std::vector<std::uint8_t>{1, 2, 3})}})
                      .ok());
-    EXPECT_EQ(test::run_command(table, "plugin:image|rgba", {{"rid", -1}}).error(), "Unknown image resource -1");
+    EXPECT_EQ(test::run_command(table, "plugin:image|png", {{"rid", -1}}).error(), "Unknown image resource -1");
     EXPECT_EQ(test::run_command(table, "plugin:image|size", {{"rid", "1"}}).error(),
               "invalid args `rid` for command `plugin:image|size`: expected an integer, found a string");
     EXPECT_EQ(images.count(), 0u);

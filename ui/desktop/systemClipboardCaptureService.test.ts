@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
+import { clipboardFingerprint } from "../output/clipboardFingerprint";
+import { createFakeOutputShell } from "../output/fakeOutputShell";
 import {
+  createShellClipboardImageReader,
   createSystemClipboardCaptureService,
   KNOWN_FINGERPRINT_LIMIT,
   qualifiesAsCapture,
@@ -137,5 +140,43 @@ describe("systemClipboardCaptureService", () => {
     await service.start(() => true);
     await expect(service.pollOnce(() => true)).resolves.toBeUndefined();
     expect(await service.noteOwnFromCurrentClipboard()).toBe(false);
+  });
+});
+
+describe("createShellClipboardImageReader", () => {
+  const RED = new Uint8Array([255, 0, 0, 255, 255, 0, 0, 255]);
+
+  it("reads the clipboard image as the core's PNG and fingerprint, never its raw pixels, and drops every resource", async () => {
+    const fake = createFakeOutputShell();
+    const rid = await fake.shell.imageFromBytes(fake.png("iVBORcopied", 2, 1, RED));
+    await fake.shell.writeClipboardImage(rid);
+    await fake.shell.dropImage(rid);
+    fake.state.calls.length = 0;
+    const reader = createShellClipboardImageReader(fake.shell);
+
+    const fingerprint = clipboardFingerprint(2, 1, RED);
+    expect(await reader.peek()).toEqual({ width: 2, height: 1, fingerprint });
+    expect(await reader.read()).toEqual({ width: 2, height: 1, fingerprint, dataUrl: "data:image/png;base64,iVBORcopied" });
+    expect(fake.state.calls).not.toContain("rgba");
+    expect(fake.state.calls.filter((call) => call === "png")).toHaveLength(1);
+    expect(fake.liveResources()).toBe(0);
+  });
+
+  it("gives null with no image on the clipboard or outside the shell, and drops the resource when the read fails", async () => {
+    const fake = createFakeOutputShell();
+    const reader = createShellClipboardImageReader(fake.shell);
+    expect(await reader.read()).toBeNull();
+    await fake.shell.writeClipboardText("text");
+    expect(await reader.peek()).toBeNull();
+
+    const rid = await fake.shell.imageFromBytes(fake.png("iVBORfails", 2, 1, RED));
+    await fake.shell.writeClipboardImage(rid);
+    await fake.shell.dropImage(rid);
+    fake.state.failNext.set("png", "The image could not be encoded");
+    await expect(reader.read()).rejects.toThrow("The image could not be encoded");
+    expect(fake.liveResources()).toBe(0);
+
+    fake.state.available = false;
+    expect(await reader.read()).toBeNull();
   });
 });

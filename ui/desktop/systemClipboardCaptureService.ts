@@ -1,5 +1,4 @@
 import { desktopOutputShell, type OutputShell } from "../output/outputShell";
-import { exportService } from "../editor/render/exportService";
 
 export const CLIPBOARD_POLL_INTERVAL_MS = 500;
 export const KNOWN_FINGERPRINT_LIMIT = 8;
@@ -148,26 +147,8 @@ export function createSystemClipboardCaptureService(reader: ClipboardImageReader
 
 export type SystemClipboardCaptureService = ReturnType<typeof createSystemClipboardCaptureService>;
 
-/** RGBA pixels drawn into a canvas and encoded as a PNG data URL (the page's canvas). */
-export type RgbaToDataUrl = (width: number, height: number, rgba: Uint8Array) => string | null;
-
-export const canvasRgbaToDataUrl: RgbaToDataUrl = (width, height, rgba) => {
-  if (typeof document === "undefined") return null;
-  const canvas = document.createElement("canvas");
-  canvas.width = width;
-  canvas.height = height;
-  const context = canvas.getContext("2d");
-  if (context === null) return null;
-  const pixels = new Uint8ClampedArray(rgba.buffer as ArrayBuffer, rgba.byteOffset, width * height * 4);
-  context.putImageData(new ImageData(pixels, width, height), 0, 0);
-  return canvas.toDataURL("image/png");
-};
-
 /** Reads the clipboard's image through the shell's clipboard and image services. */
-export function createShellClipboardImageReader(
-  shell: OutputShell = desktopOutputShell,
-  toDataUrl: RgbaToDataUrl = canvasRgbaToDataUrl,
-): ClipboardImageReader {
+export function createShellClipboardImageReader(shell: OutputShell = desktopOutputShell): ClipboardImageReader {
   async function withClipboardImage<T>(take: (rid: number, width: number, height: number) => Promise<T | null>): Promise<T | null> {
     if (!shell.isAvailable()) return null;
     const rid = await shell.readClipboardImage();
@@ -186,12 +167,11 @@ export function createShellClipboardImageReader(
     peek: () =>
       withClipboardImage(async (rid, width, height) => ({ width, height, fingerprint: await shell.imageFingerprint(rid) })),
     read: () =>
+      // The core encodes the image as a PNG: a fraction of its raw pixels crosses the channel.
       withClipboardImage(async (rid, width, height) => {
         const fingerprint = await shell.imageFingerprint(rid);
-        const bytes = exportService.base64ToBytes(await shell.imageRgba(rid));
-        if (!bytes.ok || bytes.data.length < width * height * 4) return null;
-        const dataUrl = toDataUrl(width, height, bytes.data);
-        return dataUrl === null ? null : { width, height, fingerprint, dataUrl };
+        const png = await shell.imagePng(rid);
+        return png === "" ? null : { width, height, fingerprint, dataUrl: `data:image/png;base64,${png}` };
       }),
   };
 }

@@ -29,7 +29,7 @@ describe("copyToClipboard", () => {
     const { fake, service } = setUp();
     const payload = fake.png("iVBORw0KGgo=", 1, 1, RED);
     expect(await service.copyToClipboard(payload)).toEqual({ ok: true, data: { fingerprint: clipboardFingerprint(1, 1, RED) } });
-    expect(fake.state.clipboard).toEqual({ image: { width: 1, height: 1, rgba: RED } });
+    expect(fake.state.clipboard).toEqual({ image: { width: 1, height: 1, rgba: RED, png: payload } });
     expect(fake.state.calls).toEqual(["from_bytes", "write_image", "fingerprint", "drop"]);
     expect(fake.liveResources()).toBe(0);
   });
@@ -131,9 +131,9 @@ describe("the ephemeral clipboard clearer", () => {
     const { clearer, fire } = clearerOver(fake, service);
     const copied = await service.copyToClipboard(fake.png("AAAA", 1, 1, RED));
     clearer.arm(copied.ok ? copied.data.fingerprint : null);
-    fake.state.clipboard = { image: { width: 1, height: 1, rgba: BLUE } }; // another program's copy
+    fake.state.clipboard = { image: { width: 1, height: 1, rgba: BLUE, png: "CCCC" } }; // another program's copy
     await fire();
-    expect(fake.state.clipboard).toEqual({ image: { width: 1, height: 1, rgba: BLUE } });
+    expect(fake.state.clipboard).toEqual({ image: { width: 1, height: 1, rgba: BLUE, png: "CCCC" } });
     fake.state.clipboard = { text: "typed elsewhere" };
     clearer.arm(copied.ok ? copied.data.fingerprint : null);
     await fire();
@@ -151,7 +151,7 @@ describe("the ephemeral clipboard clearer", () => {
     clearer.cancel();
     expect(clearer.pending()).toBeNull();
     await fire();
-    expect(fake.state.clipboard).toEqual({ image: { width: 1, height: 1, rgba: BLUE } });
+    expect(fake.state.clipboard).toEqual({ image: { width: 1, height: 1, rgba: BLUE, png: "BBBB" } });
     clearer.arm(null);
     expect(timers.filter((timer) => !timer.cleared)).toHaveLength(0);
   });

@@ -5,6 +5,8 @@ interface FakeImage {
   readonly width: number;
   readonly height: number;
   readonly rgba: Uint8Array;
+  /** The PNG payload the image was registered with. */
+  readonly png: string;
 }
 
 /**
@@ -72,9 +74,9 @@ export function createFakeOutputShell(available = true) {
       const { width, height } = resource(rid);
       return { width, height };
     },
-    async imageRgba(rid) {
-      check("rgba");
-      return Buffer.from(resource(rid).rgba).toString("base64");
+    async imagePng(rid) {
+      check("png");
+      return resource(rid).png;
     },
     async imageFingerprint(rid) {
       check("fingerprint");
@@ -100,7 +102,7 @@ export function createFakeOutputShell(available = true) {
     state,
     /** Registers a PNG payload the fake "decodes" into the given pixels. */
     png(payload: string, width: number, height: number, rgba: Uint8Array): string {
-      decodable.set(payload, { width, height, rgba });
+      decodable.set(payload, { width, height, rgba, png: payload });
       return payload;
     },
     liveResources: () => resources.size,

@@ -27,8 +27,8 @@ export interface OutputShell {
   /** Decodes encoded image bytes given as Base64 into a new resource. */
   imageFromBytes(base64: string): Promise<number>;
   imageSize(rid: number): Promise<{ width: number; height: number }>;
-  /** The resource's pixels as Base64 RGBA, row by row. */
-  imageRgba(rid: number): Promise<string>;
+  /** The resource's pixels as a PNG payload, encoded by the core. */
+  imagePng(rid: number): Promise<string>;
   /** The clipboard fingerprint of the resource's pixels, computed by the core. */
   imageFingerprint(rid: number): Promise<string>;
   dropImage(rid: number): Promise<void>;
@@ -51,7 +51,7 @@ export const desktopOutputShell: OutputShell = {
   },
   imageFromBytes: (base64) => invoke("plugin:image|from_bytes", { bytes: base64 }),
   imageSize: (rid) => invoke("plugin:image|size", { rid }),
-  imageRgba: (rid) => invoke("plugin:image|rgba", { rid }),
+  imagePng: (rid) => invoke("plugin:image|png", { rid }),
   imageFingerprint: (rid) => invoke("plugin:image|fingerprint", { rid }),
   dropImage: async (rid) => {
     await invoke("plugin:image|drop", { rid });

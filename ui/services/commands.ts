@@ -243,7 +243,7 @@ export interface CoreCommands {
 
   "plugin:image|from_bytes": Command<{ readonly bytes: string }, number>;
   "plugin:image|size": Command<{ readonly rid: number }, WireSize>;
-  "plugin:image|rgba": Command<{ readonly rid: number }, string>;
+  "plugin:image|png": Command<{ readonly rid: number }, string>;
   "plugin:image|fingerprint": Command<{ readonly rid: number }, string>;
   "plugin:image|drop": Command<{ readonly rid: number }, null>;
 
