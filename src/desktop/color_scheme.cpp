@@ -1,5 +1,6 @@
 #include "desktop/color_scheme.h"
 
+#include "platform/portal_names.h"
 #include "util/glib_error.h"
 
 #include <gtk/gtk.h>
@@ -10,8 +11,6 @@ namespace quillframe {
 
 namespace {
 
-constexpr const char* kPortalBusName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettingsInterface = "org.freedesktop.portal.Settings";
 // A portal started on demand by this call can take a few seconds; nothing waits on it.
 constexpr int kReadTimeoutMs = 10'000;

@@ -1,6 +1,7 @@
 #include "desktop/portal_global_shortcuts.h"
 
 #include "app_flags.h"
+#include "platform/portal_names.h"
 #include "util/glib_error.h"
 #include "util/thread_main_context.h"
 
@@ -19,17 +20,9 @@ namespace quillframe {
 
 namespace {
 
-constexpr const char* kPortalBusName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
-constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr gint kVersionReadTimeoutMs = 5000;
-constexpr guint32 kResponseCancelled = 1;
-
-std::string fresh_token() {
-    return "quillframe" + std::to_string(g_random_int());
-}
 
 /// The end of the listener thread, which start and stop wait for.
 struct ListenerState {
@@ -95,23 +88,16 @@ gboolean wake(gpointer flag) {
     return G_SOURCE_REMOVE;
 }
 
-std::string request_path(GDBusConnection* connection, const std::string& token) {
-    std::string sender = g_dbus_connection_get_unique_name(connection);
-    if (!sender.empty() && sender.front() == ':') sender.erase(0, 1);
-    std::replace(sender.begin(), sender.end(), '.', '_');
-    return std::string(kPortalPath) + "/request/" + sender + "/" + token;
-}
-
 /// Calls a portal method that answers through a Request object, and waits on this thread's
 /// context for the Response; the call and the answer together get `limit`.
 void portal_request(GDBusConnection* connection, GMainContext* context, const char* method, GVariant* parameters,
                     const std::string& token, std::chrono::milliseconds limit, RequestOutcome& outcome) {
     ResponseWait wait{&outcome};
-    std::string handle = request_path(connection, token);
+    std::string handle = portal_request_path(g_dbus_connection_get_unique_name(connection), token);
     // Subscribed before the call, so no answer can slip past; only the portal's name may send it.
-    guint subscription =
-        g_dbus_connection_signal_subscribe(connection, kPortalBusName, kRequestInterface, "Response", handle.c_str(),
-                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr);
+    guint subscription = g_dbus_connection_signal_subscribe(connection, kPortalBusName, kPortalRequestInterface,
+                                                            "Response", handle.c_str(), nullptr,
+                                                            G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(connection, kPortalBusName, kPortalPath, kShortcutsInterface, method,
@@ -130,8 +116,8 @@ void portal_request(GDBusConnection* connection, GMainContext* context, const ch
     if (named != nullptr && handle != named && !wait.answered) {
         g_dbus_connection_signal_unsubscribe(connection, subscription);
         handle = named;
-        subscription = g_dbus_connection_signal_subscribe(connection, kPortalBusName, kRequestInterface, "Response",
-                                                          handle.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        subscription = g_dbus_connection_signal_subscribe(connection, kPortalBusName, kPortalRequestInterface,
+                                                          "Response", handle.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                           on_response, &wait, nullptr);
     }
     g_variant_unref(reply);
@@ -148,13 +134,13 @@ void portal_request(GDBusConnection* connection, GMainContext* context, const ch
     if (!wait.answered) {
         outcome.kind = RequestOutcome::Kind::TimedOut;
         // The desktop may still show its dialog: tell it nobody waits for the answer any more.
-        g_dbus_connection_call(connection, kPortalBusName, handle.c_str(), kRequestInterface, "Close", nullptr, nullptr,
-                               G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+        g_dbus_connection_call(connection, kPortalBusName, handle.c_str(), kPortalRequestInterface, "Close", nullptr,
+                               nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
     }
 }
 
 std::string response_reason(guint32 response) {
-    if (response == kResponseCancelled) return "the request was cancelled";
+    if (response == kPortalResponseCancelled) return "the request was cancelled";
     return "the request ended with response " + std::to_string(response);
 }
 
@@ -186,11 +172,12 @@ Result<GDBusConnection*> open_portal_connection() {
 
 Result<std::string> create_session(GDBusConnection* connection, GMainContext* context,
                                    std::chrono::milliseconds limit) {
-    const std::string token = fresh_token();
+    const std::string token = portal_handle_token();
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(fresh_token().c_str()));
+    g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                          g_variant_new_string(portal_handle_token().c_str()));
     RequestOutcome outcome;
     portal_request(connection, context, "CreateSession", g_variant_new("(a{sv})", &options), token, limit, outcome);
     const std::string prefix = "GlobalShortcuts CreateSession failed: ";
@@ -211,7 +198,7 @@ Status bind_capture_shortcut(GDBusConnection* connection, GMainContext* context,
                              std::chrono::milliseconds limit) {
     if (!g_variant_is_object_path(session.c_str()))
         return fail("GlobalShortcuts BindShortcuts failed: bad session handle");
-    const std::string token = fresh_token();
+    const std::string token = portal_handle_token();
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string("Take screenshot"));

@@ -2,6 +2,7 @@
 
 #include "capture/capture_errors.h"
 #include "platform/portal_file.h"
+#include "platform/portal_names.h"
 #include "util/glib_error.h"
 #include "util/gobject_ptr.h"
 #include "util/text.h"
@@ -9,7 +10,6 @@
 
 #include <gio/gio.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -17,11 +17,7 @@ namespace quillframe {
 
 namespace {
 
-constexpr const char* kPortalBusName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenshotInterface = "org.freedesktop.portal.Screenshot";
-constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
-constexpr guint32 kResponseCancelled = 1;
 
 /// One Screenshot request from connection to Response, driven on the calling thread's own
 /// context so the GTK main loop is never involved or blocked.
@@ -86,11 +82,8 @@ private:
     /// The request object's path follows from our unique name and the token we choose; the
     /// Response subscription goes in before the call so no answer can slip past.
     void send_request() {
-        std::string sender = g_dbus_connection_get_unique_name(connection_.get());
-        if (!sender.empty() && sender.front() == ':') sender.erase(0, 1);
-        std::replace(sender.begin(), sender.end(), '.', '_');
-        const std::string token = "quillframe" + std::to_string(g_random_int());
-        subscribe(std::string(kPortalPath) + "/request/" + sender + "/" + token);
+        const std::string token = portal_handle_token();
+        subscribe(portal_request_path(g_dbus_connection_get_unique_name(connection_.get()), token));
 
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -109,7 +102,7 @@ private:
         // Matching on the portal's well-known name lets the bus drop look-alike signals sent by
         // any other client.
         subscription_ = g_dbus_connection_signal_subscribe(
-            connection_.get(), kPortalBusName, kRequestInterface, "Response", handle_.c_str(), nullptr,
+            connection_.get(), kPortalBusName, kPortalRequestInterface, "Response", handle_.c_str(), nullptr,
             G_DBUS_SIGNAL_FLAGS_NONE, &ScreenshotExchange::on_response, this, nullptr);
     }
 
@@ -145,7 +138,7 @@ private:
             self->settle(PortalAnswer{uri});
         } else if (response == 0) {
             self->settle_error("the portal answered without a screenshot uri");
-        } else if (response == kResponseCancelled) {
+        } else if (response == kPortalResponseCancelled) {
             self->settle_error("the screenshot request was cancelled");
         } else {
             self->settle_error("the screenshot request ended with response " + std::to_string(response));
@@ -169,8 +162,8 @@ private:
     /// Tells the portal to drop a request nobody waits for any more (it may still show a dialog).
     void close_request() {
         if (!connection_ || handle_.empty()) return;
-        g_dbus_connection_call(connection_.get(), kPortalBusName, handle_.c_str(), kRequestInterface, "Close", nullptr,
-                               nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+        g_dbus_connection_call(connection_.get(), kPortalBusName, handle_.c_str(), kPortalRequestInterface, "Close",
+                               nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
     }
 
     /// Cancels what is still under way and lets every callback run before `this` goes away.
