@@ -1,5 +1,6 @@
+import { gzipSync } from "node:zlib";
 import { describe, expect, it, vi } from "vitest";
-import { coreFromModule, installCoreHandoff, isCoreHandoff, type PreludeScope } from "./engineWorkerPrelude";
+import { coreFromModule, inflatingFetch, installCoreHandoff, isCoreHandoff, type PreludeScope } from "./engineWorkerPrelude";
 
 const EMPTY_MODULE = new WebAssembly.Module(new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]));
 /** A module that imports the function a.b, so instantiating it without imports fails. */
@@ -36,6 +37,7 @@ function fakeScope(defines: PreludeScope["TesseractCore"]) {
       scope.TesseractCore = defines;
     },
     setTimeout: (handler) => timers.push(handler),
+    fetch: () => Promise.reject(new Error("no network here")),
   };
   const deliver = (data: unknown) => {
     const event = { data, stopImmediatePropagation: vi.fn() } as unknown as MessageEvent<unknown>;
@@ -93,5 +95,33 @@ describe("coreFromModule", () => {
       void coreFromModule(factory, IMPORTING_MODULE, resolve)();
     });
     expect(await failure).toBeInstanceOf(Error);
+  });
+});
+
+describe("inflatingFetch", () => {
+  const MODEL = new TextEncoder().encode("tesseract model bytes ".repeat(200));
+  const served = (body: Uint8Array, status = 200): typeof fetch => () => Promise.resolve(new Response(body as Uint8Array<ArrayBuffer>, { status }));
+  const bytesOf = async (response: Response) => new Uint8Array(await response.arrayBuffer());
+
+  it("inflates gzip-compressed language data as it arrives", async () => {
+    const response = await inflatingFetch(served(gzipSync(MODEL)))("quillframe://app/tessdata/Latin.traineddata.gz");
+    expect(response.ok).toBe(true);
+    expect(await bytesOf(response)).toEqual(MODEL);
+  });
+
+  it.each([
+    ["another file", "quillframe://app/tesseract/core/tesseract-core-simd-lstm.js", 200],
+    ["a failed request", "quillframe://app/tessdata/Latin.traineddata.gz", 404],
+  ])("passes %s through untouched", async (_name, url, status) => {
+    const body = gzipSync(MODEL);
+    const response = await inflatingFetch(served(body, status))(url);
+    expect(response.status).toBe(status);
+    expect(await bytesOf(response)).toEqual(new Uint8Array(body));
+  });
+
+  it("fails reading damaged language data instead of handing it on", async () => {
+    const damaged = gzipSync(MODEL).subarray(0, 40);
+    const response = await inflatingFetch(served(damaged))("quillframe://app/tessdata/Latin.traineddata.gz");
+    await expect(response.arrayBuffer()).rejects.toThrow();
   });
 });

@@ -12,11 +12,25 @@ export interface CoreHandoff {
 type CoreFactory = (moduleArg?: Record<string, unknown>) => Promise<unknown>;
 type InstantiateDone = (instance: WebAssembly.Instance, module: WebAssembly.Module) => void;
 
+/**
+ * The worker's fetch, made to inflate gzip-compressed language data natively while it streams
+ * in; the engine then sees plain data and skips its own inflater, which runs as script.
+ */
+export function inflatingFetch(fetchImpl: typeof fetch): typeof fetch {
+  return async (input, init) => {
+    const response = await fetchImpl(input, init);
+    const url = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
+    if (!response.ok || response.body === null || !/\.traineddata\.gz$/.test(new URL(url, "quillframe://app/").pathname)) return response;
+    return new Response(response.body.pipeThrough(new DecompressionStream("gzip")), { status: response.status, statusText: response.statusText });
+  };
+}
+
 /** The parts of the worker's global scope the prelude uses. */
 export interface PreludeScope {
   addEventListener(type: "message", listener: (event: MessageEvent<unknown>) => void): void;
   importScripts(...urls: string[]): void;
   setTimeout(handler: () => void, ms: number): unknown;
+  fetch: typeof fetch;
   TesseractCore?: CoreFactory;
 }
 
@@ -68,5 +82,7 @@ export function installCoreHandoff(scope: PreludeScope): void {
 
 // Only a worker has importScripts; imported by a page or a test, the module just defines.
 if (typeof (globalThis as { importScripts?: unknown }).importScripts === "function") {
-  installCoreHandoff(globalThis as unknown as PreludeScope);
+  const scope = globalThis as unknown as PreludeScope;
+  installCoreHandoff(scope);
+  if (typeof DecompressionStream === "function") scope.fetch = inflatingFetch(scope.fetch.bind(scope));
 }
