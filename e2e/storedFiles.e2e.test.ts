@@ -216,8 +216,12 @@ describe("the screenshot history with damaged files", () => {
     expect(existsSync(join(dirs.home, "out.png"))).toBe(false);
   });
 
-  it("a history list cut short by five characters is kept aside, reported once and rebuilt; the next capture keeps it", async () => {
+  it("a history list cut short by five characters is kept aside, reported once and rebuilt with the PNG files no entry names; the next capture keeps it", async () => {
     const driver = app.driver;
+    // The first test saved a PNG into the history folder that no entry records.
+    const orphans = readdirSync(historyFolder(dirs)).filter((name) => /^screenshot-\d+\.png$/.test(name) && statSync(join(historyFolder(dirs), name)).isFile());
+    expect(orphans).toHaveLength(1);
+    const orphan = join(historyFolder(dirs), orphans[0] as string);
     let shown: string | null = null;
     for (const png of pngs.slice(0, 2)) {
       await emitCapture(app, png);
@@ -231,12 +235,17 @@ describe("the screenshot history with damaged files", () => {
     await reloadPage(driver);
     await waitForStatus(
       driver,
-      "The saved history list could not be read. It was kept as quillframe.history.backup and 2 entries were rebuilt from the saved screenshots.",
+      "The saved history list could not be read. It was kept as quillframe.history.backup and 3 entries were rebuilt from the saved screenshots.",
     );
     expect(await driver.executeScript(`return localStorage.getItem("quillframe.history.backup")`)).toBe(damaged);
-    expect((await storedHistory(driver)).map((entry) => entry.id)).toEqual(before.map((entry) => entry.id));
+    const rebuilt = await storedHistory(driver);
+    expect(rebuilt.slice(0, 2).map((entry) => entry.id)).toEqual(before.map((entry) => entry.id));
+    expect(rebuilt[2]).toMatchObject({ imagePath: orphan, width: 31 });
     await driver.findElement(By.css(".qf-rail-button[data-panel=history]")).click();
-    await waitFor(async () => ((await driver.findElements(By.css(".qf-history-entry"))).length === 2 ? true : undefined), "two entries in the panel");
+    await waitFor(async () => ((await driver.findElements(By.css(".qf-history-entry"))).length === 3 ? true : undefined), "three entries in the panel");
+    // The entry made from the file opens its image.
+    await driver.findElement(By.css(`.qf-history-entry[data-entry-id="${rebuilt[2]?.id ?? ""}"] .qf-history-thumb`)).click();
+    await waitForStatus(driver, "History item loaded");
 
     // Said once: the next start finds a whole list again.
     await reloadPage(driver);
@@ -244,8 +253,8 @@ describe("the screenshot history with damaged files", () => {
 
     await emitCapture(app, pngs[2] as Buffer);
     await waitForShownImage(driver, null);
-    const after = await waitForEntries(driver, 3);
-    expect(after.slice(1).map((entry) => entry.id)).toEqual(before.map((entry) => entry.id));
+    const after = await waitForEntries(driver, 4);
+    expect(after.slice(1).map((entry) => entry.id)).toEqual(rebuilt.map((entry) => entry.id));
     expect(await driver.executeScript(`return localStorage.getItem("quillframe.history.backup")`)).toBe(damaged);
   });
 

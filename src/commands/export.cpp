@@ -107,6 +107,19 @@ void register_export_commands(CommandTable& table) {
         return with_text(call, "path",
                          [](const std::string& path) { return null_reply(delete_history_screenshot(path)); });
     });
+    table.add_worker("list_history_screenshots", [](const CommandCall&) -> Result<Json> {
+        auto saved = list_history_screenshots();
+        if (!saved.ok()) return fail(saved.error());
+        Json list = Json::array();
+        for (const auto& file : saved.value()) {
+            list.push_back({{"path", file.path},
+                            {"createdAt", file.created_ms},
+                            {"width", file.width},
+                            {"height", file.height},
+                            {"bytes", file.bytes}});
+        }
+        return list;
+    });
     table.add_main("get_history_dir_path", [](const CommandCall&) -> Result<Json> {
         auto dir = ensure_history_dir();
         if (!dir.ok()) return fail(dir.error());

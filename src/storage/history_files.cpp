@@ -1,6 +1,7 @@
 #include "storage/history_files.h"
 
 #include "i18n_error.h"
+#include "imaging/image_header.h"
 #include "imaging/png_payload.h"
 #include "storage/atomic_file.h"
 #include "storage/stored_file.h"
@@ -15,7 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -144,6 +148,51 @@ Result<std::string> load_history_screenshot(std::string_view path) {
     auto bytes = read_stored_file(file.value(), kHistoryImageLimit, LinkPolicy::Refuse);
     if (!bytes.ok()) return Error{bytes.error()};
     return base64_encode(bytes.value());
+}
+
+namespace {
+
+/// The header of the history image at `path`, read without blocking and without following a link.
+std::optional<SavedScreenshot> saved_screenshot_at(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::array<std::uint8_t, 64> head{};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const ssize_t read = regular ? ::read(fd, head.data(), head.size()) : -1;
+    ::close(fd);
+    if (read <= 0) return std::nullopt;
+    auto header = admit_image(std::span<const std::uint8_t>(head.data(), static_cast<std::size_t>(read)));
+    if (!header.ok() || header.value().format != ImageFormat::Png) return std::nullopt;
+
+    const std::string name = path.filename().string();
+    const std::string_view digits = std::string_view(name).substr(std::string_view("screenshot-").size());
+    std::int64_t created_ms = 0;
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), created_ms);
+    if (parsed.ec != std::errc{} || created_ms <= 0) {
+        created_ms = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    }
+    return SavedScreenshot{path_text(path), created_ms, header.value().width, header.value().height,
+                           static_cast<std::uint64_t>(info.st_size)};
+}
+
+}  // namespace
+
+Result<std::vector<SavedScreenshot>> list_history_screenshots() {
+    const std::filesystem::path dir = history_dir();
+    std::vector<SavedScreenshot> found;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(dir, error);
+    if (error == std::errc::no_such_file_or_directory) return found;
+    if (error) return fail(err_with("errors.history_folder_unreadable", "error", error.message()));
+    for (const auto& entry : entries) {
+        if (!is_history_file_name(entry.path().filename().string())) continue;
+        if (auto saved = saved_screenshot_at(entry.path())) found.push_back(std::move(*saved));
+    }
+    std::sort(found.begin(), found.end(), [](const SavedScreenshot& a, const SavedScreenshot& b) {
+        return a.created_ms != b.created_ms ? a.created_ms > b.created_ms : a.path > b.path;
+    });
+    return found;
 }
 
 Status delete_history_screenshot(std::string_view path) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillframe {
 
@@ -30,6 +31,21 @@ Result<std::string> load_history_screenshot(std::string_view path);
 
 /// Deletes the file; a path that does not exist succeeds without doing anything.
 Status delete_history_screenshot(std::string_view path);
+
+/// A history image found in the history folder, as its file and PNG header describe it.
+struct SavedScreenshot {
+    std::string path;
+    /// The moment in its name ("screenshot-<ms>…"), or its modification time when that is unusable.
+    std::int64_t created_ms = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t bytes = 0;
+};
+
+/// The history images in the current history folder, newest first: regular files (not links)
+/// with history names whose header is a PNG of an admissible size. Anything else is passed over
+/// without being read further; a missing folder holds none. Files are opened without blocking.
+Result<std::vector<SavedScreenshot>> list_history_screenshots();
 
 /// True for the names history images get: "screenshot-<digits>.png" or "screenshot-<digits>-<digits>.png".
 bool is_history_file_name(std::string_view name);

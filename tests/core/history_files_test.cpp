@@ -1,5 +1,6 @@
 #include "storage/history_files.h"
 
+#include "capture_test_files.h"
 #include "commands/export.h"
 #include "env_guard.h"
 #include "inline_commands.h"
@@ -268,6 +269,62 @@ TEST_F(HistoryFilesTest, LoadingSomethingThatIsNotARegularFileFailsAtOnce) {
         EXPECT_EQ(loaded.error(), "Not a regular file: " + path.string());
     }
     EXPECT_EQ(load_history_screenshot(saved.value()).value(), base64_encode(kPng));
+}
+
+/// The files rebuilt history entries come from: history images of ours that decode as a PNG
+/// header. Everything else in the folder is passed over, a FIFO without blocking.
+TEST_F(HistoryFilesTest, ListsTheHistoryImagesInTheFolderNewestFirstWithTheirSizeAndTime) {
+    auto none = list_history_screenshots();
+    ASSERT_TRUE(none.ok()) << none.error();
+    EXPECT_TRUE(none.value().empty()) << "a folder not made yet holds none";
+
+    const std::filesystem::path dir = expected_dir();
+    std::filesystem::create_directories(dir);
+    const std::string wide = test::write_png_bytes(test::sample_image(6, 4));
+    const std::string square = test::write_png_bytes(test::sample_image(3, 3));
+    test::write_text_file(dir / "screenshot-1700000000500.png", wide);
+    test::write_text_file(dir / "screenshot-1700000000900-1.png", square);
+    test::write_text_file(dir / "screenshot-1700000000100.png", wide.substr(0, 40));  // the header and a little more
+    test::write_text_file(dir / "screenshot-1700000000200.png", wide.substr(0, 12));  // cut inside the header
+    test::write_text_file(dir / "screenshot-1700000000300.png", "not an image at all");
+    test::write_text_file(dir / "holiday.png", wide);
+    test::write_text_file(dir / ".screenshot-1700000000600.png.ABC123", wide);
+    ASSERT_EQ(::mkfifo((dir / "screenshot-1700000000700.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "screenshot-1700000000800.png");
+    std::filesystem::create_symlink(dir / "screenshot-1700000000500.png", dir / "screenshot-1700000001000.png");
+
+    auto listed = list_history_screenshots();
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    struct Row {
+        std::string name;
+        std::int64_t created_ms;
+        std::uint32_t width, height;
+        std::uint64_t bytes;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    for (const auto& file : listed.value()) {
+        rows.push_back({std::filesystem::path(file.path).filename().string(), file.created_ms, file.width, file.height,
+                        file.bytes});
+        EXPECT_EQ(std::filesystem::path(file.path).parent_path(), dir);
+    }
+    EXPECT_EQ(rows, (std::vector<Row>{
+                        {"screenshot-1700000000900-1.png", 1700000000900, 3, 3, square.size()},
+                        {"screenshot-1700000000500.png", 1700000000500, 6, 4, wide.size()},
+                        {"screenshot-1700000000100.png", 1700000000100, 6, 4, 40},
+                    }));
+
+    test::InlineScheduler scheduler;
+    CommandTable table(scheduler);
+    register_export_commands(table);
+    auto reply = test::run_command(table, "list_history_screenshots", Json::object());
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    ASSERT_EQ(reply.value().size(), 3U);
+    EXPECT_EQ(reply.value()[0], (Json{{"path", (dir / "screenshot-1700000000900-1.png").string()},
+                                      {"createdAt", 1700000000900},
+                                      {"width", 3},
+                                      {"height", 3},
+                                      {"bytes", square.size()}}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ export const READING_RULE_KEYS: readonly string[] = [
   "errors.canvas_unavailable",
   "errors.capture.no_monitor_available_for_capture",
   "errors.capture.no_valid_monitor_bounds_for_capture",
+  "errors.capture_no_longer_available",
   "errors.capture_payload_is_empty",
   "errors.capture_returned_empty_image",
   "errors.crash_report_not_found",
@@ -482,5 +483,6 @@ export const ADDED_KEYS: readonly string[] = [
   "errors.export.save_path_must_be_absolute",
   "errors.export.couldNotSaveFile",
   "errors.export.couldNotSaveScreenshot",
+  "errors.history_folder_unreadable",
   "errors.history_screenshot_is_damaged_or_incomplete",
 ];

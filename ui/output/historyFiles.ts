@@ -1,5 +1,5 @@
 import { fail, failWith, ok, type Result } from "../services/result";
-import type { Invoke } from "../services/commands";
+import type { Invoke, SavedScreenshot } from "../services/commands";
 import { decodeCoreError } from "../services/coreErrors";
 import { isCompletePngDataUrl } from "./pngPayload";
 
@@ -71,6 +71,16 @@ export function createHistoryFiles(shell: HistoryFilesShell) {
         return ok(true);
       } catch (error) {
         return failWith(decodeCoreError(error, "Failed to delete screenshot"));
+      }
+    },
+
+    /** The history images in the history folder, newest first; none outside the shell. */
+    async listSavedScreenshots(): Promise<Result<readonly SavedScreenshot[]>> {
+      if (!shell.isAvailable()) return ok([]);
+      try {
+        return ok(await shell.invoke("list_history_screenshots"));
+      } catch (error) {
+        return failWith(decodeCoreError(error, "errors.history_folder_unreadable"));
       }
     },
 

@@ -3,7 +3,9 @@ import { createMemoryStorage, type KeyValueStorage } from "../editor/model/keyVa
 import { HISTORY_FALLBACK_FRAME_STYLE, HISTORY_LIMIT, HISTORY_STORAGE_KEY, type HistoryEntry } from "./historyEntry";
 import { isValidFrameStyle } from "../editor/model/frameStyleReader";
 import { readHistoryEntries } from "./historyEntryReader";
-import { createHistoryStore } from "./historyStore";
+import { createHistoryStore, type SavedScreenshots } from "./historyStore";
+import type { SavedScreenshot } from "../services/commands";
+import { fail, ok } from "../services/result";
 import { historyEntryKey, historySnapshotKey } from "./historyRecords";
 
 const RECT = {
@@ -378,6 +380,80 @@ describe("an unreadable history index", () => {
     expect(added.ok).toBe(true);
     expect(makeStore(storage).list().map((entry) => entry.createdAt)).toEqual([40, 30, 20, 10]);
     expect(storage.getItem("quillframe.history.backup")).toBe(damaged);
+  });
+
+  function folderOf(files: readonly SavedScreenshot[], unreadable: readonly string[] = []) {
+    const loaded: string[] = [];
+    let listings = 0;
+    const savedScreenshots: SavedScreenshots = {
+      list: async () => {
+        listings += 1;
+        return ok(files);
+      },
+      load: async (path) => {
+        loaded.push(path);
+        return unreadable.includes(path) ? fail("errors.history_screenshot_is_damaged_or_incomplete") : ok(`data:image/png;base64,${path}`);
+      },
+    };
+    return { savedScreenshots, loaded, listings: () => listings };
+  }
+
+  const file = (at: number, width = 8, height = 6): SavedScreenshot => ({ path: `/p/screenshot-${at}.png`, createdAt: at, width, height, bytes: 100 });
+
+  it("adds the history folder's images that no record names, with their size and time, and reports the final count once", async () => {
+    const { storage, clock } = await storedThree();
+    storage.setItem(HISTORY_STORAGE_KEY, (storage.getItem(HISTORY_STORAGE_KEY) ?? "").slice(0, -5));
+    expect(storage.getItem(historyEntryKey("hist_20_2"))).not.toBeNull();
+    storage.removeItem?.(historyEntryKey("hist_20_2"));
+    const folder = folderOf([file(30), file(25, 1920, 1080), file(20), file(5)], ["/p/screenshot-5.png"]);
+    const store = createHistoryStore({ storage, makeThumbnail: async (dataUrl) => `thumb(${dataUrl})`, savedScreenshots: folder.savedScreenshots, now: () => clock.now });
+
+    expect(store.list().map((entry) => entry.createdAt)).toEqual([30, 10]);
+    expect(store.takeNotice()).toBeNull();
+    const recovered = await store.recoverFromFiles();
+
+    expect(recovered?.notice).toEqual({ key: "status.historyRecovered", params: { count: 5, backup: "quillframe.history.backup" } });
+    const entries = recovered?.entries ?? [];
+    expect(entries.map((entry) => [entry.createdAt, entry.width, entry.height, entry.imagePath])).toEqual([
+      [30, 4, 3, "/p/screenshot-30.png"],
+      [25, 1920, 1080, "/p/screenshot-25.png"],
+      [20, 8, 6, "/p/screenshot-20.png"],
+      [10, 4, 3, "/p/screenshot-10.png"],
+      [5, 8, 6, "/p/screenshot-5.png"],
+    ]);
+    expect(entries[0]?.snapshot.layers).toHaveLength(1);
+    expect(entries[1]).toMatchObject({ thumbnailDataUrl: "thumb(data:image/png;base64,/p/screenshot-25.png)", imageDataUrl: null, snapshot: { layers: [], frameStyle: HISTORY_FALLBACK_FRAME_STYLE } });
+    expect(entries[4]?.thumbnailDataUrl).toBe("");
+    expect(new Set(entries.map((entry) => entry.id)).size).toBe(5);
+    expect(folder.loaded.sort()).toEqual(["/p/screenshot-20.png", "/p/screenshot-25.png", "/p/screenshot-5.png"]);
+
+    expect(makeStore(storage).list()).toEqual(entries);
+    expect(await store.recoverFromFiles()).toBeNull();
+    expect(folder.listings()).toBe(1);
+  });
+
+  it("loads only the images that rank among the newest 50", async () => {
+    const { storage } = await storedThree();
+    storage.setItem(HISTORY_STORAGE_KEY, "{");
+    // The three recorded entries (10, 20, 30) are newer than every one of the 60 images.
+    const folder = folderOf(Array.from({ length: 60 }, (_, i) => file(9 - i * 0.125)));
+    const store = createHistoryStore({ storage, makeThumbnail: async (dataUrl) => dataUrl, savedScreenshots: folder.savedScreenshots });
+    store.list();
+    const recovered = await store.recoverFromFiles();
+    expect(recovered?.entries).toHaveLength(HISTORY_LIMIT);
+    expect(recovered?.notice.params?.count).toBe(HISTORY_LIMIT);
+    expect(folder.loaded).toHaveLength(HISTORY_LIMIT - 3);
+    expect(folder.loaded.at(-1)).toBe(`/p/screenshot-${9 - (HISTORY_LIMIT - 4) * 0.125}.png`);
+    expect(recovered?.entries.slice(0, 3).map((entry) => entry.createdAt)).toEqual([30, 20, 10]);
+  });
+
+  it("looks at no files while the stored list reads well", async () => {
+    const { storage } = await storedThree();
+    const folder = folderOf([file(99)]);
+    const store = createHistoryStore({ storage, makeThumbnail: async (dataUrl) => dataUrl, savedScreenshots: folder.savedScreenshots });
+    expect(store.list()).toHaveLength(3);
+    expect(await store.recoverFromFiles()).toBeNull();
+    expect(folder.listings()).toBe(0);
   });
 
   it("a second, different unreadable index gets its own backup and the first one stays", async () => {

@@ -1,7 +1,8 @@
 import { createDocumentSnapshot, type DocumentSnapshot } from "../editor/model/documentSnapshot";
 import type { KeyValueStorage } from "../editor/model/keyValueStorage";
 import { fail, ok, type MessageRecord, type Result } from "../services/result";
-import { HISTORY_LIMIT, newestFirst, type HistoryEntry } from "./historyEntry";
+import type { SavedScreenshot } from "../services/commands";
+import { HISTORY_FALLBACK_FRAME_STYLE, HISTORY_LIMIT, newestFirst, type HistoryEntry } from "./historyEntry";
 import { readHistoryEntries } from "./historyEntryReader";
 import {
   isListed,
@@ -23,8 +24,23 @@ export interface AddedEntry {
   readonly entries: readonly HistoryEntry[];
 }
 
+/** The history images in the history folder, for rebuilding entries whose records are lost. */
+export interface SavedScreenshots {
+  list(): Promise<Result<readonly SavedScreenshot[]>>;
+  /** The image as a PNG data URL. */
+  load(path: string): Promise<Result<string>>;
+}
+
+/** The list after the history folder's images were added to a recovered one, and what to tell the user. */
+export interface FilesRecovery {
+  readonly entries: readonly HistoryEntry[];
+  readonly notice: MessageRecord;
+}
+
 export interface HistoryStoreOptions {
   readonly storage: KeyValueStorage;
+  /** Where entries are rebuilt from when the stored list cannot be read; without it, from the records alone. */
+  readonly savedScreenshots?: SavedScreenshots;
   /** Makes the thumbnail data URL; it falls back to the image itself rather than failing. */
   readonly makeThumbnail: (dataUrl: string) => Promise<string>;
   readonly now?: () => number;
@@ -40,11 +56,27 @@ function copyEntry(entry: HistoryEntry): HistoryEntry {
  * the caller's list as it was. A list still stored in the older single array is moved into
  * the current layout when it is first read.
  */
-export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: HistoryStoreOptions) {
+/** An entry for a history image that has no record: its size and time, no edits, the fallback frame. */
+function fileEntry(file: SavedScreenshot, id: string, thumbnailDataUrl: string): HistoryEntry {
+  return {
+    id,
+    createdAt: file.createdAt,
+    thumbnailDataUrl,
+    imagePath: file.path,
+    imageDataUrl: null,
+    width: file.width,
+    height: file.height,
+    snapshot: createDocumentSnapshot([], HISTORY_FALLBACK_FRAME_STYLE),
+  };
+}
+
+export function createHistoryStore({ storage, makeThumbnail, savedScreenshots, now = Date.now }: HistoryStoreOptions) {
   // Ids carry a counter that starts again with every page, after the creation time.
   let counter = 0;
   // What the user is told once about a stored list that could not be read.
   let notice: MessageRecord | null = null;
+  // A list recovered from its records whose backup is safe: the history folder's images are still to be added.
+  let filesToRecover: { readonly backup: string } | null = null;
 
   function persist(entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]> {
     const written = writeHistoryList(storage, entries);
@@ -64,10 +96,50 @@ export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: H
       return entries;
     }
     const written = persist(entries);
+    if (written.ok && savedScreenshots !== undefined) {
+      // The notice waits for the images in the history folder, so it gives the final count.
+      filesToRecover = { backup: kept.data };
+      return entries;
+    }
     notice = written.ok
-      ? { key: "status.historyRecovered", params: { count: entries.length, backup: kept.data } }
+      ? recoveredNotice(entries.length, kept.data)
       : { key: "status.historyUnreadableNotKept", params: { error: written.error.key } };
     return entries;
+  }
+
+  function recoveredNotice(count: number, backup: string): MessageRecord {
+    return { key: "status.historyRecovered", params: { count, backup } };
+  }
+
+  /**
+   * After a recovery: the history folder's images that no entry names become entries of their
+   * own (with their size and time, a thumbnail when the image loads), as far as the newest 50
+   * reach. The list stored by then is the base, so entries added meanwhile stay.
+   */
+  async function recoverFromFiles(): Promise<FilesRecovery | null> {
+    const pending = filesToRecover;
+    filesToRecover = null;
+    if (pending === null || savedScreenshots === undefined) return null;
+    const listed = await savedScreenshots.list();
+    const named = new Set(list().map((entry) => entry.imagePath));
+    const stubs = (listed.ok ? listed.data : []).filter((file) => !named.has(file.path)).map((file) => {
+      counter += 1;
+      return { file, entry: fileEntry(file, `hist_${file.createdAt}_${counter}`, "") };
+    });
+    // Only the images that rank among the newest 50 are loaded for their thumbnails.
+    const ranked = new Set(newestFirst([...list(), ...stubs.map((stub) => stub.entry)]).slice(0, HISTORY_LIMIT));
+    const rebuilt: HistoryEntry[] = [];
+    for (const { file, entry } of stubs.filter((stub) => ranked.has(stub.entry))) {
+      const image = await savedScreenshots.load(file.path);
+      rebuilt.push(image.ok ? { ...entry, thumbnailDataUrl: await makeThumbnail(image.data) } : entry);
+    }
+    const rebuiltPaths = new Set(rebuilt.map((entry) => entry.imagePath));
+    const current = list().filter((entry) => !rebuiltPaths.has(entry.imagePath));
+    const entries = newestFirst([...current, ...rebuilt]).slice(0, HISTORY_LIMIT);
+    const written = rebuilt.length === 0 ? ok(entries) : persist(entries);
+    // The list rebuilt from the records is stored already: a refused write keeps that one.
+    if (!written.ok) return { entries: current, notice: recoveredNotice(current.length, pending.backup) };
+    return { entries, notice: recoveredNotice(entries.length, pending.backup) };
   }
 
   function list(): HistoryEntry[] {
@@ -85,6 +157,7 @@ export function createHistoryStore({ storage, makeThumbnail, now = Date.now }: H
 
   return {
     list,
+    recoverFromFiles,
 
     /** The message about a stored list that could not be read, handed out once. */
     takeNotice(): MessageRecord | null {

@@ -25,7 +25,14 @@ export const pageSaveService = createSaveService({ shell: desktopOutputShell, do
 export const pageHistoryFiles = createHistoryFiles({ isAvailable: desktopOutputShell.isAvailable, invoke: pageChannel.invoke });
 
 export function createPageHistoryStore(storage: KeyValueStorage) {
-  return createHistoryStore({ storage, makeThumbnail: makeHistoryThumbnail });
+  return createHistoryStore({
+    storage,
+    makeThumbnail: makeHistoryThumbnail,
+    savedScreenshots: {
+      list: () => pageHistoryFiles.listSavedScreenshots(),
+      load: (path) => pageHistoryFiles.loadOriginalScreenshot(path, null),
+    },
+  });
 }
 
 /** Copy, save and print for the editor store; the clipboard watcher joins when it exists. */

@@ -6,6 +6,15 @@
  */
 
 /** A rectangle in desktop pixels. */
+/** A history image found in the history folder. */
+export interface SavedScreenshot {
+  readonly path: string;
+  readonly createdAt: number;
+  readonly width: number;
+  readonly height: number;
+  readonly bytes: number;
+}
+
 export interface WireRect {
   readonly x: number;
   readonly y: number;
@@ -200,6 +209,8 @@ export interface CoreCommands {
   save_history_screenshot: Command<{ readonly pngBase64: string }, string>;
   load_history_screenshot: Command<{ readonly path: string }, string>;
   delete_history_screenshot: Command<{ readonly path: string }, null>;
+  /** The history images in the history folder, newest first, as their files and headers describe them. */
+  list_history_screenshots: Command<NoArgs, readonly SavedScreenshot[]>;
   get_history_dir_path: Command<NoArgs, string>;
   open_history_folder: Command<NoArgs, null>;
 

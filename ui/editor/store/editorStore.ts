@@ -80,5 +80,6 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
     };
   });
   if (deps.history !== undefined) installHistorySync(store, deps.history);
+  void store.getState().recoverHistoryFromFiles();
   return store;
 }

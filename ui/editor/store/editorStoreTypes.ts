@@ -187,6 +187,8 @@ export interface UploadActions {
 /** The screenshot-history panel. */
 export interface HistoryEntryActions {
   refreshHistory(): void;
+  /** After the stored list was recovered: adds the history folder's images no entry names, and says so. */
+  recoverHistoryFromFiles(): Promise<void>;
   openHistoryFolder(): Promise<void>;
   loadHistoryEntry(id: string): Promise<void>;
   removeHistoryEntry(id: string): void;

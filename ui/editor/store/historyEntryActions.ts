@@ -34,13 +34,22 @@ export function createHistoryEntryActions(ctx: StoreContext): HistoryEntryAction
     });
   }
 
+  async function recoverHistoryFromFiles(): Promise<void> {
+    const recovered = await ctx.deps.history?.recoverFromFiles?.();
+    if (recovered === null || recovered === undefined) return;
+    ctx.set({ historyEntries: recovered.entries, statusMessage: recovered.notice });
+  }
+
   return {
+    recoverHistoryFromFiles,
+
     refreshHistory() {
       const history = ctx.deps.history;
       if (history === undefined) return;
       const historyEntries = history.list();
       const notice = history.takeNotice?.() ?? null;
       ctx.set(notice === null ? { historyEntries } : { historyEntries, statusMessage: notice });
+      void recoverHistoryFromFiles();
     },
 
     async openHistoryFolder() {

@@ -36,6 +36,11 @@ export interface HistoryEntriesPort {
   list(): readonly HistoryEntry[];
   /** What the user is to be told once about a stored list that could not be read, if anything. */
   takeNotice?(): MessageRecord | null;
+  /**
+   * After a list was recovered from an unreadable one: adds entries for the history folder's
+   * images no entry names, and gives the notice to show; null when there was nothing to recover.
+   */
+  recoverFromFiles?(): Promise<{ readonly entries: readonly HistoryEntry[]; readonly notice: MessageRecord } | null>;
   updateSnapshot(id: string, snapshot: DocumentSnapshot, entries: readonly HistoryEntry[]): Result<readonly HistoryEntry[]>;
 }
 
