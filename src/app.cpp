@@ -11,6 +11,7 @@
 #include "shell/app_icon.h"
 #include "shell/command_registry.h"
 #include "shell/page_guard.h"
+#include "shell/served_captures.h"
 #include "shell/tray.h"
 #include "storage/app_paths.h"
 #include "storage/instance_lock.h"
@@ -214,6 +215,7 @@ Status Application::build() {
     if (!icons.ok()) std::fprintf(stderr, "quillframe: %s\n", icons.error().c_str());
     auto main = windows_.create(context_.main_window);
     if (!main.ok()) return fail(main.error());
+    if (auto served = state_.get<ServedCaptures>()) assets_.serve_captures(std::move(served));
     if (auto slot = state_.get<PendingCapture>()) {
         windows_.set_backdrop("capture-overlay", [slot] { return pending_backdrop(*slot); });
     }

@@ -26,10 +26,11 @@ async function findPage(app: AppUnderTest, main: string, probe: string): Promise
 }
 
 /** The page of the open overlay window (its view has started), switched to. */
-export async function enterOverlayPage(app: AppUnderTest, main: string): Promise<string> {
+export async function enterOverlayPage(app: AppUnderTest, main: string, limitMs?: number): Promise<string> {
   const overlay = await waitFor(
     () => findPage(app, main, "return document.querySelector('.qf-overlay') !== null"),
     "the overlay window's page",
+    limitMs,
   );
   await app.driver.switchTo().window(overlay);
   return overlay;
@@ -45,6 +46,6 @@ export async function awaitStandbyOverlay(app: AppUnderTest, main: string, limit
 }
 
 /** Waits until the page `handle` has gone (its window was destroyed). */
-export async function awaitPageGone(app: AppUnderTest, handle: string): Promise<void> {
-  await waitFor(async () => ((await app.driver.getAllWindowHandles()).includes(handle) ? undefined : true), "the overlay to close");
+export async function awaitPageGone(app: AppUnderTest, handle: string, limitMs?: number): Promise<void> {
+  await waitFor(async () => ((await app.driver.getAllWindowHandles()).includes(handle) ? undefined : true), "the overlay to close", limitMs);
 }

@@ -8,7 +8,9 @@
 #include "platform/wayland_portal.h"
 #include "platform/x11_screen_source.h"
 #include "shell/command_table.h"
+#include "shell/served_captures.h"
 #include "storage/app_paths.h"
+#include "util/base64.h"
 
 #include <algorithm>
 #include <charconv>
@@ -81,17 +83,22 @@ Result<RgbaImage> capture_full_image() {
     return std::move(stitched.value().image);
 }
 
-Result<EncodedCapture> capture_full_encoded() {
+std::string png_hand_off_text(ByteBuffer png, ServedCaptures* served) {
+    if (served != nullptr && png.size() >= kServedCaptureMinBytes) return served->publish(std::move(png));
+    return base64_encode(png);
+}
+
+Result<EncodedCapture> capture_full_encoded(ServedCaptures* served) {
     auto image = capture_full_image();
     if (!image.ok()) return fail(image.error());
-    auto payload = encode_png_base64(image.value());
-    if (!payload.ok()) {
+    auto png = encode_png(image.value());
+    if (!png.ok()) {
         recycle_byte_buffer(std::move(image.value().pixels));
-        return fail(payload.error());
+        return fail(png.error());
     }
     const std::uint32_t width = image.value().width;
     const std::uint32_t height = image.value().height;
-    return EncodedCapture{std::move(payload).value(), width, height, std::move(image).value()};
+    return EncodedCapture{png_hand_off_text(std::move(png).value(), served), width, height, std::move(image).value()};
 }
 
 Result<std::string> capture_full() {
@@ -164,17 +171,19 @@ Json bounds_json(const VirtualDesktopBounds& bounds) {
     return json;
 }
 
-void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_capture) {
-    table.add_worker("capture_full",
-                     [on_full_capture = std::move(on_full_capture)](const CommandCall&) -> Result<Json> {
-                         auto encoded = capture_full_encoded();
-                         if (!encoded.ok()) return fail(encoded.error());
-                         if (on_full_capture) on_full_capture(encoded.value());
-                         if (!encoded.value().image.pixels.empty()) {
-                             recycle_byte_buffer(std::move(encoded.value().image.pixels));
-                         }
-                         return Json(std::move(encoded.value().png_base64));
-                     });
+void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_capture,
+                               std::shared_ptr<ServedCaptures> served) {
+    table.add_worker(
+        "capture_full",
+        [on_full_capture = std::move(on_full_capture), served = std::move(served)](const CommandCall&) -> Result<Json> {
+            auto encoded = capture_full_encoded(served.get());
+            if (!encoded.ok()) return fail(encoded.error());
+            if (on_full_capture) on_full_capture(encoded.value());
+            if (!encoded.value().image.pixels.empty()) {
+                recycle_byte_buffer(std::move(encoded.value().image.pixels));
+            }
+            return Json(std::move(encoded.value().png_base64));
+        });
     table.add_worker("capture_region", [](const CommandCall& call) -> Result<Json> {
         auto bounds = call.arg<JsonObject>("bounds");
         if (!bounds.ok()) return fail(bounds.error());

@@ -2,18 +2,21 @@
 
 #include "capture/screen_source.h"
 #include "capture/virtual_desktop.h"
+#include "imaging/byte_buffer.h"
 #include "imaging/rgba_image.h"
 #include "util/json.h"
 #include "util/result.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quillframe {
 
 class CommandTable;
+class ServedCaptures;
 
 /// The `bounds` argument of `capture_region`: pixels of the full captured image.
 struct RegionBounds {
@@ -29,6 +32,7 @@ Result<RgbaImage> capture_full_image();
 
 /// A PNG payload with the size of the image it holds, and that image's pixels.
 struct EncodedCapture {
+    /// The PNG as Base64, or for a large one the URL it is served at.
     std::string png_base64;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -36,8 +40,13 @@ struct EncodedCapture {
     RgbaImage image;
 };
 
-/// The whole desktop as a PNG payload, with its size and pixels.
-Result<EncodedCapture> capture_full_encoded();
+/// The whole desktop as a PNG payload, with its size and pixels. With `served`, a PNG of at least
+/// `kServedCaptureMinBytes` is published there and the payload is its URL.
+Result<EncodedCapture> capture_full_encoded(ServedCaptures* served = nullptr);
+
+/// The payload pages are handed for `png`: its Base64, or with `served`, for a PNG of at least
+/// `kServedCaptureMinBytes`, the URL it is published at.
+std::string png_hand_off_text(ByteBuffer png, ServedCaptures* served);
 
 /// `capture_full`: the PNG payload of the whole desktop.
 Result<std::string> capture_full();
@@ -64,6 +73,8 @@ Json bounds_json(const VirtualDesktopBounds& bounds);
 using FullCaptureObserver = std::function<void(EncodedCapture&)>;
 
 /// capture_full and capture_region (worker); list_monitors and get_virtual_desktop_bounds (main).
-void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_capture = {});
+/// With `served`, capture_full answers large captures with the URL they are served at.
+void register_capture_commands(CommandTable& table, FullCaptureObserver on_full_capture = {},
+                               std::shared_ptr<ServedCaptures> served = nullptr);
 
 }  // namespace quillframe

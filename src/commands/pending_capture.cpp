@@ -4,6 +4,7 @@
 #include "imaging/image_decoder.h"
 #include "imaging/png_payload.h"
 #include "shell/command_table.h"
+#include "shell/served_captures.h"
 #include "shell/shared_state.h"
 #include "util/base64.h"
 
@@ -33,6 +34,18 @@ Result<Json> reply_set(const Result<PendingCapturePayload>& stored) {
     return pending_capture_json(stored.value());
 }
 
+/// The image a payload holds: its Base64 decoded, or the bytes of the served capture it names.
+Result<RgbaImage> decode_payload_image(std::string_view payload, const ServedCaptures* served) {
+    if (is_served_capture_url(payload)) {
+        auto png = served == nullptr ? nullptr : served->find(payload);
+        if (png == nullptr) return fail("errors.capture_no_longer_available");
+        return decode_image(std::span<const std::uint8_t>(png->data(), png->size()));
+    }
+    auto bytes = base64_decode(payload);
+    if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
+    return decode_image(bytes.value());
+}
+
 }  // namespace
 
 void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload,
@@ -51,12 +64,10 @@ std::optional<PreparedCapture> recognise_own_capture(OwnCaptureMemo& memo, const
     return prepared;
 }
 
-Result<PreparedCapture> prepare_pending_capture(const std::string& png_base64) {
+Result<PreparedCapture> prepare_pending_capture(const std::string& png_base64, const ServedCaptures* served) {
     const std::string_view trimmed = trim_blank(png_base64);
     if (trimmed.empty()) return fail("errors.capture_payload_is_empty");
-    auto bytes = base64_decode(trimmed);
-    if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
-    auto image = decode_image(bytes.value());
+    auto image = decode_payload_image(trimmed, served);
     if (!image.ok()) return fail(image.error());
     const std::uint32_t width = image.value().width;
     const std::uint32_t height = image.value().height;
@@ -106,7 +117,8 @@ Json pending_capture_json(const PendingCapturePayload& payload) {
     return json;
 }
 
-void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler) {
+void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler,
+                                       const std::shared_ptr<const ServedCaptures>& served) {
     state.manage(std::make_shared<PendingCapture>());
     state.manage(std::make_shared<OwnCaptureMemo>());
     std::shared_ptr<PendingCapture> slot = state.get<PendingCapture>();
@@ -114,7 +126,7 @@ void register_pending_capture_commands(CommandTable& table, SharedState& state, 
 
     // Decoding a desktop-sized PNG takes tens of milliseconds: it runs on a worker so the event
     // loop stays responsive, and the reply comes back on the main thread.
-    table.add_async("set_pending_capture", [slot, memo, &scheduler](const CommandCall& call, Reply reply) {
+    table.add_async("set_pending_capture", [slot, memo, served, &scheduler](const CommandCall& call, Reply reply) {
         auto text = call.arg<std::string>("pngBase64");
         if (!text.ok()) {
             reply(fail(text.error()));
@@ -125,8 +137,8 @@ void register_pending_capture_commands(CommandTable& table, SharedState& state, 
             return;
         }
         auto shared_reply = std::make_shared<Reply>(std::move(reply));
-        scheduler.run_on_worker([slot, &scheduler, shared_reply, png = std::move(text).value()] {
-            auto prepared = prepare_pending_capture(png);
+        scheduler.run_on_worker([slot, served, &scheduler, shared_reply, png = std::move(text).value()] {
+            auto prepared = prepare_pending_capture(png, served.get());
             auto outcome = std::make_shared<Result<Json>>(
                 prepared.ok() ? reply_set(set_pending_capture(*slot, std::move(prepared.value().payload),
                                                               std::move(prepared.value().backdrop)))

@@ -14,6 +14,7 @@ namespace quillframe {
 
 class CommandTable;
 class Scheduler;
+class ServedCaptures;
 class SharedState;
 
 /// The capture handed from the main window to the overlay window.
@@ -64,8 +65,10 @@ std::optional<PreparedCapture> recognise_own_capture(OwnCaptureMemo& memo, const
 /// keep it off the main thread.
 Result<PendingCapturePayload> validate_pending_capture(const std::string& png_base64);
 
-/// `validate_pending_capture`, keeping the decoded picture ready to paint.
-Result<PreparedCapture> prepare_pending_capture(const std::string& png_base64);
+/// `validate_pending_capture`, keeping the decoded picture ready to paint. A payload that is the URL
+/// of a capture kept in `served` is checked by that capture's bytes; a URL of one no longer kept is
+/// "errors.capture_no_longer_available".
+Result<PreparedCapture> prepare_pending_capture(const std::string& png_base64, const ServedCaptures* served = nullptr);
 
 /// Stores the payload, replacing any earlier one, with the picture that goes with it (or none).
 Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload,
@@ -82,7 +85,8 @@ Json pending_capture_json(const PendingCapturePayload& payload);
 
 /// Registers the slot and the own-capture memo in `state`, and the commands set_pending_capture
 /// (validated on a worker unless it is the remembered capture, replied to from the main thread),
-/// get_pending_capture and clear_pending_capture (main).
-void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler);
+/// get_pending_capture and clear_pending_capture (main). Payloads may be URLs of `served` captures.
+void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler,
+                                       const std::shared_ptr<const ServedCaptures>& served = nullptr);
 
 }  // namespace quillframe

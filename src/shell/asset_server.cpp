@@ -1,5 +1,6 @@
 #include "shell/asset_server.h"
 
+#include "shell/served_captures.h"
 #include "util/gobject_ptr.h"
 
 #include <array>
@@ -96,6 +97,17 @@ void AssetServer::on_request(WebKitURISchemeRequest* request, gpointer self) {
     static_cast<const AssetServer*>(self)->serve(request);
 }
 
+GBytes* AssetServer::capture_bytes(std::string_view path) const {
+    if (captures_ == nullptr) return nullptr;
+    std::shared_ptr<const ByteBuffer> png = captures_->find(path);
+    if (png == nullptr) return nullptr;
+    // The bytes stay alive while WebKit reads them, even if a newer capture replaces them meanwhile.
+    auto* owner = new std::shared_ptr<const ByteBuffer>(std::move(png));
+    return g_bytes_new_with_free_func(
+        (*owner)->data(), (*owner)->size(),
+        +[](gpointer kept) { delete static_cast<std::shared_ptr<const ByteBuffer>*>(kept); }, owner);
+}
+
 void AssetServer::serve(WebKitURISchemeRequest* request) const {
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
     const std::string path = asset_path_for_uri(uri);
@@ -104,7 +116,9 @@ void AssetServer::serve(WebKitURISchemeRequest* request) const {
         return;
     }
     const std::string resource_path = kResourceRoot + path;
-    GBytes* bytes = g_resource_lookup_data(assets_, resource_path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    GBytes* bytes = path.starts_with(kServedCaptureFolder)
+                        ? capture_bytes(path)
+                        : g_resource_lookup_data(assets_, resource_path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (bytes == nullptr) {
         finish_not_found(request, uri);
         return;

@@ -2,10 +2,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace quillframe {
+
+class ServedCaptures;
 
 inline constexpr const char* kAppScheme = "quillframe";
 inline constexpr const char* kAppHost = "app";
@@ -27,6 +30,8 @@ public:
 
     /// Registers the scheme on the context and marks it secure and CORS-enabled.
     void install(WebKitWebContext* context);
+    /// Serves the captures kept in `captures` under quillframe://app/captures/.
+    void serve_captures(std::shared_ptr<const ServedCaptures> captures) { captures_ = std::move(captures); }
 
     /// The asset path a request URI names ("" when it is not one of ours).
     static std::string asset_path_for_uri(std::string_view uri);
@@ -37,8 +42,11 @@ public:
 private:
     static void on_request(WebKitURISchemeRequest* request, gpointer self);
     void serve(WebKitURISchemeRequest* request) const;
+    /// The bytes of a served capture, or null when `path` names none that is kept.
+    GBytes* capture_bytes(std::string_view path) const;
 
     GResource* assets_;
+    std::shared_ptr<const ServedCaptures> captures_;
 };
 
 /// True for a URI of the app's own pages (quillframe://app/…).

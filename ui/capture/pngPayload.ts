@@ -1,3 +1,5 @@
+import { isServedCaptureUrl } from "./servedCapture";
+
 /** The prefix that turns a PNG payload (bare Base64) into a PNG data URL. */
 export const PNG_DATA_URL_PREFIX = "data:image/png;base64,";
 
@@ -8,9 +10,12 @@ export const PNG_DATA_URL_PREFIX = "data:image/png;base64,";
 export const PLACEHOLDER_PNG_BASE64 =
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4//8/AAX+Av4N70a4AAAAAElFTkSuQmCC";
 
-/** The payload as a data URL; text that already is a data URL is kept as it is. */
+/**
+ * The payload as a URL an image loads from: Base64 becomes a data URL; a data URL, or the URL the
+ * core serves a large capture at, is kept as it is.
+ */
 export function toPngDataUrl(payload: string): string {
-  return payload.startsWith("data:") ? payload : PNG_DATA_URL_PREFIX + payload;
+  return payload.startsWith("data:") || isServedCaptureUrl(payload) ? payload : PNG_DATA_URL_PREFIX + payload;
 }
 
 /** The bare payload of a PNG data URL, as commands take it. */

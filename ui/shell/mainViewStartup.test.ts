@@ -7,6 +7,7 @@ import type { SystemClipboardCaptureService } from "../desktop/systemClipboardCa
 
 const { emit } = pageChannel;
 import { startMainView } from "./mainViewStartup";
+import { fail, ok, type Result } from "../services/result";
 
 /** A desktop without global shortcuts (as on Wayland) and a clipboard watcher that never runs. */
 const noShortcutShell: GlobalShortcutShell = {
@@ -27,7 +28,11 @@ async function settle(): Promise<void> {
   for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-function startWith(showAppAfterCapture: boolean, onReady: () => void = () => undefined) {
+function startWith(
+  showAppAfterCapture: boolean,
+  onReady: () => void = () => undefined,
+  captureImageDataUrl?: (image: string) => Promise<Result<string>>,
+) {
   const kit = createTestKit();
   kit.store.setState({ settings: { ...kit.store.getState().settings, showAppAfterCapture } });
   const calls: string[] = [];
@@ -36,6 +41,7 @@ function startWith(showAppAfterCapture: boolean, onReady: () => void = () => und
     revealMainWindow: async () => void calls.push("reveal"),
     syncTrayLabels: async () => void calls.push("tray"),
     onReady,
+    ...(captureImageDataUrl === undefined ? {} : { captureImageDataUrl }),
   });
   return { kit, calls, stop };
 }
@@ -50,6 +56,34 @@ describe("main view start-up", () => {
     const state = kit.store.getState();
     expect(state.imageDataUrl).toBe(fakeImage(640, 480));
     expect(state.statusMessage).toEqual({ key: "Screenshot captured" });
+    expect(calls).toEqual(["tray", "reveal"]);
+    stop();
+  });
+
+  it("loads a capture the core serves by URL as the data URL read from it", async () => {
+    const served = "quillframe://app/captures/0f1e.png";
+    const asked: string[] = [];
+    const { kit, calls, stop } = startWith(true, undefined, async (image) => {
+      asked.push(image);
+      return ok(fakeImage(7680, 4320));
+    });
+    await settle();
+    await emit("capture-finished", { dataUrl: served });
+    await settle();
+    expect(asked).toEqual([served]);
+    expect(kit.store.getState().imageDataUrl).toBe(fakeImage(7680, 4320));
+    expect(kit.store.getState().imageNaturalWidth).toBe(7680);
+    expect(calls).toEqual(["tray", "reveal"]);
+    stop();
+  });
+
+  it("says the image failed to load and shows the window when a served capture cannot be read", async () => {
+    const { kit, calls, stop } = startWith(false, undefined, async () => fail("status.failed_to_load_image"));
+    await settle();
+    await emit("capture-finished", { dataUrl: "quillframe://app/captures/gone.png" });
+    await settle();
+    expect(kit.store.getState().imageDataUrl).toBeNull();
+    expect(kit.store.getState().statusMessage).toEqual({ key: "status.failed_to_load_image" });
     expect(calls).toEqual(["tray", "reveal"]);
     stop();
   });

@@ -9,6 +9,8 @@ import { recordBreadcrumb } from "../services/breadcrumbs";
 import { setCrashContextProvider } from "../services/crashContext";
 import { mainViewCrashFacts } from "./mainViewCrashFacts";
 import type { CaptureShortcutWiringDeps } from "../desktop/captureShortcutWiring";
+import { captureImageDataUrl } from "../capture/servedCapture";
+import type { Result } from "../services/result";
 
 export interface MainViewStartupDeps {
   store: EditorStoreApi;
@@ -21,6 +23,20 @@ export interface MainViewStartupDeps {
   onReady?: () => void;
   /** Registers the capture shortcuts, the Print Screen takeover and the clipboard pickup; returns their clean-up. */
   startCaptureShortcuts?: (deps: CaptureShortcutWiringDeps) => () => void;
+  /** Turns a finished capture (a data URL, or the URL of a capture the core serves) into a data URL. */
+  captureImageDataUrl?: (image: string) => Promise<Result<string>>;
+}
+
+/** Opens a finished capture in the editor, fetching it first when the core serves it by URL. */
+async function loadFinishedCapture(deps: MainViewStartupDeps, image: string): Promise<void> {
+  const dataUrl = await (deps.captureImageDataUrl ?? captureImageDataUrl)(image);
+  if (!dataUrl.ok) {
+    deps.store.getState().setStatusMessage(dataUrl.error);
+    void deps.revealMainWindow();
+    return;
+  }
+  await deps.store.getState().loadImageDataUrl(dataUrl.data, { source: "capture", status: { key: "Screenshot captured" } });
+  if (deps.store.getState().settings.showAppAfterCapture) void deps.revealMainWindow();
 }
 
 /**
@@ -40,14 +56,9 @@ export function startMainView(deps: MainViewStartupDeps): () => void {
   const stopEvents = subscribeMainViewEvents({
     onTrayCapture: () => void deps.store.getState().startInteractiveCapture(),
     onTrayCaptureDelay: (delayMs) => void deps.store.getState().captureDelayed(delayMs),
-    onCaptureFinished: (dataUrl) => {
+    onCaptureFinished: (image) => {
       recordBreadcrumb("capture.finished");
-      void deps.store
-        .getState()
-        .loadImageDataUrl(dataUrl, { source: "capture", status: { key: "Screenshot captured" } })
-        .then(() => {
-          if (deps.store.getState().settings.showAppAfterCapture) void deps.revealMainWindow();
-        });
+      void loadFinishedCapture(deps, image);
     },
     onCaptureCancelled: () => {
       recordBreadcrumb("capture.cancelled");

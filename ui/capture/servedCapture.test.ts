@@ -1,0 +1,58 @@
+import { captureImageDataUrl, isServedCaptureUrl } from "./servedCapture";
+import { toPngDataUrl } from "./pngPayload";
+
+const SERVED = "quillframe://app/captures/9b2c.png";
+const PNG_BYTES = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+
+async function readAsDataUrl(blob: Blob): Promise<string> {
+  return `data:${blob.type};base64,${Buffer.from(await blob.arrayBuffer()).toString("base64")}`;
+}
+
+describe("served captures", () => {
+  it.each([
+    [SERVED, true],
+    ["quillframe://app/captures/", false],
+    ["quillframe://app/index.html", false],
+    ["https://example.com/captures/9b2c.png", false],
+    ["iVBORw0KGgo", false],
+  ])("%s is a served capture URL: %s", (text, served) => {
+    expect(isServedCaptureUrl(text)).toBe(served);
+  });
+
+  it("keeps a served capture's URL as the image to load and turns Base64 into a data URL", () => {
+    expect(toPngDataUrl(SERVED)).toBe(SERVED);
+    expect(toPngDataUrl("iVBORw0KGgo")).toBe("data:image/png;base64,iVBORw0KGgo");
+  });
+
+  it("reads a served capture once as a PNG data URL of its bytes", async () => {
+    const fetched: string[] = [];
+    const result = await captureImageDataUrl(
+      SERVED,
+      async (url) => {
+        fetched.push(url);
+        return new Blob([PNG_BYTES], { type: "image/png" });
+      },
+      readAsDataUrl,
+    );
+    expect(fetched).toEqual([SERVED]);
+    expect(result).toEqual({ ok: true, data: `data:image/png;base64,${Buffer.from(PNG_BYTES).toString("base64")}` });
+  });
+
+  it("passes a data URL through without fetching", async () => {
+    const result = await captureImageDataUrl("data:image/png;base64,AAAA", async () => {
+      throw new Error("must not fetch");
+    });
+    expect(result).toEqual({ ok: true, data: "data:image/png;base64,AAAA" });
+  });
+
+  it.each([
+    ["a fetch that fails", SERVED, async () => Promise.reject(new Error("HTTP 404"))],
+    ["an empty body", SERVED, async () => new Blob([])],
+    ["a URL of another origin", "https://example.com/a.png", async () => new Blob([PNG_BYTES])],
+  ])("refuses %s with \"Failed to load image\"", async (_case, image, fetcher) => {
+    expect(await captureImageDataUrl(image, fetcher, readAsDataUrl)).toEqual({
+      ok: false,
+      error: { key: "status.failed_to_load_image" },
+    });
+  });
+});
