@@ -1,4 +1,4 @@
-import { Key } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import { onTestFailed } from "vitest";
 import { launchApp, waitFor, type AppUnderTest } from "./support/app";
 import { paintRoot, startCaptureDesktop } from "./support/capture-desktop";
@@ -11,7 +11,7 @@ import { scaled } from "./support/timeScale";
 // An 8K desktop (7680 × 4320) painted with a photo-like picture — smooth gradients under fine
 // noise, so its PNG is as large as a photograph's (about 70 MB, over 90 MB as Base64) — is
 // captured by the real app on a private X server through the whole capture path: the tray's
-// capture request, the overlay showing the frozen desktop, Enter taking all of it, and the main
+// capture request, the overlay showing the frozen desktop, "Full screen" taking all of it, and the main
 // window's editor opening it. The editor's image is then read at sampled points, which must be
 // the picture's.
 
@@ -100,12 +100,7 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
   if (frozen.src !== null) expect(frozen.src).toMatch(SERVED_CAPTURE);
 
   const entered = Date.now();
-  await driver.actions({ async: true }).keyDown(Key.ENTER).keyUp(Key.ENTER).perform();
-  await new Promise((r) => setTimeout(r, 20000));
-  console.log("DIAG overlay", JSON.stringify(await driver.executeScript(`return { html: document.body.innerHTML.slice(0, 1500), ready: document.documentElement.dataset.ready, focus: document.hasFocus(), active: document.activeElement && document.activeElement.outerHTML.slice(0,200) }`)));
-  await driver.switchTo().window(main);
-  console.log("DIAG main", JSON.stringify(await driver.executeScript(`return { finished: window.__e2eFinished, status: document.querySelector(".qf-status-toast")?.textContent ?? null }`)));
-  await driver.switchTo().window(overlay);
+  await driver.findElement(By.css(".qf-overlay-bar .qf-button-primary")).click();
   await awaitPageGone(started, overlay, 120_000);
   console.log(`8K capture: overlay closed ${Date.now() - entered} ms after Enter`);
   await driver.switchTo().window(main);
