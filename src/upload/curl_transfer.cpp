@@ -45,6 +45,12 @@ std::optional<std::size_t> SpanBody::read(std::span<std::uint8_t> out) {
     return n;
 }
 
+std::optional<std::size_t> Base64Body::read(std::span<std::uint8_t> out) {
+    auto read = reader_.read(out);
+    if (!read.ok()) return std::nullopt;
+    return read.value();
+}
+
 CurlTransfer::CurlTransfer(const UploadControl& control, std::span<const std::uint8_t> body)
     : control_(control), held_body_(body), body_(&held_body_) {
     set_up();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "upload/upload_control.h"
+#include "util/base64.h"
 
 #include <curl/curl.h>
 
@@ -49,6 +50,19 @@ public:
 private:
     std::span<const std::uint8_t> bytes_;
     std::size_t sent_ = 0;
+};
+
+/// A body decoded from checked Base64 text straight into libcurl's buffer as it is sent, so the
+/// bytes are never held whole.
+class Base64Body : public BodySource {
+public:
+    explicit Base64Body(Base64Reader reader) : reader_(reader) {}
+    [[nodiscard]] std::size_t size() const override { return reader_.size(); }
+    std::optional<std::size_t> read(std::span<std::uint8_t> out) override;
+    void rewind() override { reader_.rewind(); }
+
+private:
+    Base64Reader reader_;
 };
 
 /// One libcurl transfer with the upload's limits and stop switch applied: connect time-out,

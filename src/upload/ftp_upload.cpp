@@ -91,10 +91,10 @@ bool tls_setup_failure(CURLcode code) {
 
 class FtpSession {
 public:
-    FtpSession(const RemoteTarget& target, std::span<const std::uint8_t> bytes, const UploadControl& control)
+    FtpSession(const RemoteTarget& target, BodySource& body, const UploadControl& control)
         : target_(target),
           keys_(target.protocol == RemoteProtocol::Ftps ? kFtpsKeys : kFtpKeys),
-          transfer_(control, bytes) {
+          transfer_(control, body) {
         if (!transfer_.ready()) return;
         CURL* h = transfer_.handle();
         curl_easy_setopt(h, CURLOPT_USERNAME, target.username.c_str());
@@ -199,7 +199,13 @@ FtpDirectoryPlan ftp_directory_plan(std::string_view remote_path) {
 
 Status upload_via_ftp(const RemoteTarget& target, std::span<const std::uint8_t> bytes, std::string_view name,
                       const UploadControl& control) {
-    FtpSession session(target, bytes, control);
+    SpanBody body(bytes);
+    return upload_via_ftp(target, body, name, control);
+}
+
+Status upload_via_ftp(const RemoteTarget& target, BodySource& body, std::string_view name,
+                      const UploadControl& control) {
+    FtpSession session(target, body, control);
     const ProtocolKeys& keys = target.protocol == RemoteProtocol::Ftps ? kFtpsKeys : kFtpKeys;
     if (!session.ready()) return fail(upload_error(keys.connect, {{"error", "libcurl failed to start"}}));
     const FtpDirectoryPlan plan = ftp_directory_plan(target.remote_path);

@@ -38,22 +38,6 @@ bool url_acceptable(const std::string& url) {
     return ok;
 }
 
-/// The PNG decoded from its checked Base64 payload straight into libcurl's buffer as it is sent.
-class PayloadBody : public BodySource {
-public:
-    explicit PayloadBody(Base64Reader reader) : reader_(reader) {}
-    [[nodiscard]] std::size_t size() const override { return reader_.size(); }
-    std::optional<std::size_t> read(std::span<std::uint8_t> out) override {
-        auto read = reader_.read(out);
-        if (!read.ok()) return std::nullopt;
-        return read.value();
-    }
-    void rewind() override { reader_.rewind(); }
-
-private:
-    Base64Reader reader_;
-};
-
 }  // namespace
 
 Status send_s3_put(const S3Target& target, const HeaderList& headers, std::span<const std::uint8_t> body,
@@ -132,7 +116,7 @@ Result<std::string> upload_png_via_s3(const CustomS3UploadConfig& config, std::s
         }
         headers = signed_put_headers(config, target.value(), payload_hash, amz_time(now_millis / 1000));
     }
-    PayloadBody body(payload.value());
+    Base64Body body(payload.value());
     auto sent = send_s3_put(target.value(), headers, body, control);
     if (!sent.ok()) return Error{sent.error()};
     return build_s3_public_url(config, key);
