@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace quillframe {
@@ -54,18 +56,43 @@ Result<std::string> decode_method(const CommandCall& call) {
     return name;
 }
 
-Result<std::string> decode_body(const CommandCall& call) {
+/// The body's text read where it lies, for a body of many megabytes; null when there is none.
+Result<const std::string*> body_text(const CommandCall& call) {
+    if (call.args.is_object()) {
+        auto it = call.args.find("body");
+        if (it != call.args.end() && it->is_string()) return &it->get_ref<const std::string&>();
+    }
+    // Anything else is no body, or the shell's error for a body that is not text.
     auto body = call.optional_arg<std::string>("body");
+    if (!body.ok()) return Error{body.error()};
+    return static_cast<const std::string*>(nullptr);
+}
+
+/// Base64 decoded straight into the body's own bytes.
+Result<std::string> decode_base64_body(std::string_view text) {
+    auto reader = Base64Reader::open(text);
+    if (!reader.ok()) return fail("The request body is not valid Base64: " + reader.error());
+    std::string body(reader.value().size(), '\0');
+    auto* bytes = reinterpret_cast<std::uint8_t*>(body.data());
+    for (std::size_t done = 0; done < body.size();) {
+        auto read = reader.value().read({bytes + done, body.size() - done});
+        if (!read.ok()) return fail("The request body is not valid Base64: " + read.error());
+        if (read.value() == 0) break;
+        done += read.value();
+    }
+    return body;
+}
+
+Result<std::string> decode_body(const CommandCall& call) {
+    auto body = body_text(call);
     if (!body.ok()) return Error{body.error()};
     auto encoding = call.optional_arg<std::string>("bodyEncoding");
     if (!encoding.ok()) return Error{encoding.error()};
     const std::string kind = encoding.value().value_or("text");
-    if (!body.value().has_value()) return std::string();
-    if (kind == "text") return std::move(*body.value());
+    if (body.value() == nullptr) return std::string();
+    if (kind == "text") return *body.value();
     if (kind != "base64") return fail("Unknown body encoding: " + kind);
-    auto bytes = base64_decode(*body.value());
-    if (!bytes.ok()) return fail("The request body is not valid Base64: " + bytes.error());
-    return std::string(bytes.value().begin(), bytes.value().end());
+    return decode_base64_body(*body.value());
 }
 
 Result<std::chrono::milliseconds> decode_time_limit(const CommandCall& call) {
