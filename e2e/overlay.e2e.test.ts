@@ -187,17 +187,18 @@ function closeTo(actual: string, expected: number[]): boolean {
   return values.length === 3 && values.every((value, i) => Math.abs(value - (expected[i] ?? 0)) <= 3);
 }
 
-interface FirstFrame {
+interface WatchedPoint {
   readonly point: [number, number];
-  /** What the point showed when the window was mapped, and at its first change after that. */
-  readonly seen: [string, string];
+  /** What the point showed when the window was mapped, then each colour it took after that. */
+  readonly seen: string[];
 }
 
 /**
  * Watches the real X screen from outside with tests/tools/x11_first_frame.c while `trigger` runs:
- * what a few points showed when the overlay window was mapped and when they first changed.
+ * what a few points showed when the overlay window was mapped and every colour they took in the
+ * 3 s after the first change.
  */
-async function watchFirstFrame(points: [number, number][], trigger: () => Promise<void>): Promise<FirstFrame[]> {
+async function watchFirstFrames(points: [number, number][], trigger: () => Promise<void>): Promise<WatchedPoint[]> {
   const watcher = spawn(join(buildDir, "tests/core/x11-first-frame"), [OVERLAY_TITLE, "20000", ...points.map((p) => p.join(","))], {
     env: { ...process.env, DISPLAY: desktop.display },
     stdio: ["ignore", "pipe", "inherit"],
@@ -214,8 +215,8 @@ async function watchFirstFrame(points: [number, number][], trigger: () => Promis
     .slice(1)
     .filter((line) => line.trim() !== "")
     .map((line) => {
-      const [x, y, atMap, firstChange] = line.trim().split(" ");
-      return { point: [Number(x), Number(y)], seen: [atMap ?? "", firstChange ?? ""] };
+      const [x, y, ...seen] = line.trim().split(" ");
+      return { point: [Number(x), Number(y)], seen };
     });
 }
 
@@ -283,29 +284,26 @@ describe("capturing a region through the overlay", () => {
     await waitFor(async () => ((await app.invoke("plugin:window|is_visible", { label: "main" })).value === true ? true : undefined), "the main window");
   });
 
-  // Skipped: in a whole-suite run on a clean machine the drawing layer painted its first frame
-  // black at every sampled point, as it does when it has no picture of the capture yet; the run of
-  // this file alone passes. Until the cause is found, the tests below check the settled screen.
-  it.skip("shows the frozen desktop, dimmed, in the overlay window's very first frame, before the page has painted", async () => {
+  it("shows the frozen desktop, dimmed, from the overlay window's very first frame on, before and after the page has painted", async () => {
     const { app, main } = await launchMain("overlay-first-frame");
     await paintScreen();
     const points: [number, number][] = [[100, 100], [640, 300], [1200, 50], [50, 700], [333, 444], [900, 620]];
     const keep = 1 - 0x73 / 255;
 
-    const frames = await watchFirstFrame(points, () => startCaptureFromTray(app));
+    const watched = await watchFirstFrames(points, () => startCaptureFromTray(app));
 
-    expect(frames.map((frame) => frame.point)).toEqual(points);
+    expect(watched.map((entry) => entry.point)).toEqual(points);
     // The screen still shows the desktop itself when the window is mapped (its first frame may be
-    // on screen already); the first thing that differs from it must be the dimmed desktop, never
-    // a black or empty frame before the picture.
-    const firstDifferent = frames.map(({ point: [x, y], seen }) => {
+    // on screen already); from the first colour that differs on, every frame must show the dimmed
+    // desktop: never a black or empty frame before the picture, nor one while the page takes over.
+    const shown = watched.map(({ point: [x, y], seen }) => {
       const desktopItself = coordinatePixel(x, y).slice(0, 3);
-      return seen.find((colour) => !closeTo(colour, desktopItself)) ?? "unchanged";
+      const dimmed = coordinatePixel(x, y).slice(0, 3).map((value) => value * keep);
+      const afterDesktop = seen.slice(seen.findIndex((colour) => !closeTo(colour, desktopItself)));
+      const wrong = afterDesktop.filter((colour) => !closeTo(colour, dimmed));
+      return seen.every((colour) => closeTo(colour, desktopItself)) ? "unchanged" : wrong.length === 0 ? "dimmed desktop" : wrong.join(" then ");
     });
-    const dimmed = points.map(([x, y]) => coordinatePixel(x, y).slice(0, 3).map((value) => value * keep));
-    expect(firstDifferent.map((colour, i) => (closeTo(colour, dimmed[i] ?? []) ? "dimmed desktop" : colour))).toEqual(
-      points.map(() => "dimmed desktop"),
-    );
+    expect(shown).toEqual(points.map(() => "dimmed desktop"));
 
     const overlay = await enterOverlay(app, main);
     await press(app.driver, Key.ESCAPE);

@@ -50,20 +50,23 @@ void paint_backdrop(cairo_t* cr, const BackdropImage* backdrop, double width, do
     cairo_restore(cr);
 }
 
-GtkWidget* layer_view_over_backdrop(WebKitWebView* view, BackdropSource source) {
+CoveredView cover_view_with_backdrop(WebKitWebView* view, BackdropSource source) {
     GtkWidget* layers = gtk_overlay_new();
-    GtkWidget* backdrop = gtk_drawing_area_new();
+    GtkWidget* cover = gtk_drawing_area_new();
     auto* kept = new BackdropSource(std::move(source));
     g_signal_connect_data(
-        backdrop, "draw", G_CALLBACK(on_draw), kept,
+        cover, "draw", G_CALLBACK(on_draw), kept,
         +[](gpointer data, GClosure*) { delete static_cast<BackdropSource*>(data); }, GConnectFlags{});
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
-    gtk_container_add(GTK_CONTAINER(layers), backdrop);
-    gtk_overlay_add_overlay(GTK_OVERLAY(layers), GTK_WIDGET(view));
-    gtk_widget_show(backdrop);
+    gtk_container_add(GTK_CONTAINER(layers), GTK_WIDGET(view));
+    gtk_overlay_add_overlay(GTK_OVERLAY(layers), cover);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(layers), cover, TRUE);
+    gtk_widget_show(cover);
     gtk_widget_show(layers);
-    return layers;
+    return CoveredView{layers, cover};
+}
+
+void uncover_view(const CoveredView& layers) {
+    if (layers.cover != nullptr) gtk_widget_hide(layers.cover);
 }
 
 }  // namespace quillframe

@@ -288,6 +288,11 @@ void register_window_services(CommandTable& table, WindowManager& windows) {
     table.add_async("plugin:window|await_activation", [&windows](const CommandCall& call, Reply reply) {
         windows.await_activation(call.window_label, [reply = std::move(reply)] { reply(Json(true)); });
     });
+    // A page covered by a native picture of what it shows has painted that picture itself.
+    table.add_main("plugin:window|reveal_page", [&windows](const CommandCall& call) -> Result<Json> {
+        windows.reveal_page(call.window_label);
+        return Json(nullptr);
+    });
     // The standby overlay costs a page's memory: it is kept only while captures use the overlay.
     table.add_main("plugin:window|set_overlay_standby", [&windows](const CommandCall& call) -> Result<Json> {
         auto enabled = call.arg<bool>("enabled");

@@ -80,7 +80,8 @@ std::unique_ptr<AppWindow> WindowManager::build_window(const WindowOptions& opti
     auto backdrop = backdrops_.find(options.label);
     GtkWidget* content = GTK_WIDGET(entry->view);
     if (backdrop != backdrops_.end()) {
-        content = layer_view_over_backdrop(entry->view, backdrop->second);
+        entry->layers = cover_view_with_backdrop(entry->view, backdrop->second);
+        content = entry->layers.container;
         keep_no_window_background(GTK_WIDGET(entry->window));
     }
     gtk_container_add(GTK_CONTAINER(entry->window), content);
@@ -110,6 +111,10 @@ AppWindow* WindowManager::adopt(std::unique_ptr<AppWindow> entry, const WindowOp
 
 void WindowManager::set_backdrop(std::string label, BackdropSource source) {
     backdrops_.insert_or_assign(std::move(label), std::move(source));
+}
+
+void WindowManager::reveal_page(std::string_view label) {
+    if (AppWindow* window = find(label)) uncover_view(window->layers);
 }
 
 void WindowManager::keep_standby(WindowOptions options, unsigned delay_ms) {

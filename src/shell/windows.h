@@ -45,6 +45,8 @@ struct AppWindow {
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
+    /// The native picture over the view while its page has not painted yet (see `set_backdrop`).
+    CoveredView layers;
 };
 
 /// What the close handler decided for a window's close request.
@@ -79,9 +81,11 @@ public:
     /// Runs when a page asks to close its own view (window.close(), or an automation session ending).
     void set_view_close_handler(ViewHook handler) { view_close_handler_ = std::move(handler); }
 
-    /// Windows of `label` show `source`'s picture natively beneath their page (see
-    /// `layer_view_over_backdrop`); set before such a window is created.
+    /// Windows of `label` show `source`'s picture natively over their page until the page reports
+    /// it has painted (see `cover_view_with_backdrop`); set before such a window is created.
     void set_backdrop(std::string label, BackdropSource source);
+    /// The page of window `label` has painted: it is shown in place of the native picture.
+    void reveal_page(std::string_view label);
 
     /// Keeps a window of `options` (label and page) loaded and hidden, prepared `delay_ms` after
     /// this call and again after each such window is destroyed, so that `create` of that label

@@ -1,8 +1,9 @@
 /* Helper for the overlay end-to-end tests: what the screen shows at a few points when a window
- * with a given title is mapped, and when those points first change after that (the window's first
- * frame). Usage: x11-first-frame TITLE TIMEOUT_MS X,Y [X,Y ...]
+ * with a given title is mapped, and every colour those points take after that (the window's first
+ * frame and the ones that follow), until 3 s after the first change.
+ * Usage: x11-first-frame TITLE TIMEOUT_MS X,Y [X,Y ...]
  * Prints "ready" once it watches the screen, then, once the window is mapped, one line per point:
- *   X Y R,G,B R,G,B   (at the map; its first change, or the same again if none came in time)
+ *   X Y R,G,B [R,G,B ...]   (at the map, then each new colour in the order seen)
  * Exits 0 when some point changed, 1 when none did before the timeout, 2 on bad arguments. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -14,13 +15,13 @@
 #include <string.h>
 #include <time.h>
 
-enum { kMaxPoints = 32, kSettleMs = 3000 };
+enum { kMaxPoints = 32, kMaxColours = 64, kSettleMs = 3000 };
 
 typedef struct {
     int x;
     int y;
-    unsigned long at_map;
-    unsigned long first_change;
+    unsigned long seen[kMaxColours]; /* seen[0] at the map, then each change */
+    int count;
 } Point;
 
 static double now_ms(void) {
@@ -97,26 +98,29 @@ int main(int argc, char** argv) {
         fprintf(stderr, "x11-first-frame: no window titled \"%s\" was mapped\n", title);
         return 1;
     }
-    for (int i = 0; i < count; i++)
-        points[i].at_map = points[i].first_change = pixel_at(display, points[i].x, points[i].y);
-    /* Each point's first new colour counts: a frame may reach the screen in pieces. Once one
-     * point has changed the others get a short while longer. */
+    for (int i = 0; i < count; i++) {
+        points[i].seen[0] = pixel_at(display, points[i].x, points[i].y);
+        points[i].count = 1;
+    }
+    /* Every point is watched until 3 s after the first change anywhere: a frame may reach the
+     * screen in pieces, and the frames after the first one count too. */
     int changed = 0;
     double settle_deadline = deadline;
-    while (changed < count && now_ms() < settle_deadline) {
+    while (now_ms() < settle_deadline) {
         for (int i = 0; i < count; i++) {
-            if (points[i].first_change != points[i].at_map) continue;
-            const unsigned long now = pixel_at(display, points[i].x, points[i].y);
-            if (now == points[i].at_map) continue;
-            points[i].first_change = now;
+            Point* point = &points[i];
+            const unsigned long now = pixel_at(display, point->x, point->y);
+            if (now == point->seen[point->count - 1] || point->count == kMaxColours) continue;
+            point->seen[point->count++] = now;
             if (changed++ == 0 && now_ms() + kSettleMs < deadline) settle_deadline = now_ms() + kSettleMs;
         }
     }
     for (int i = 0; i < count; i++) {
-        printf("%d %d ", points[i].x, points[i].y);
-        print_rgb(points[i].at_map);
-        printf(" ");
-        print_rgb(points[i].first_change);
+        printf("%d %d", points[i].x, points[i].y);
+        for (int k = 0; k < points[i].count; k++) {
+            printf(" ");
+            print_rgb(points[i].seen[k]);
+        }
         printf("\n");
     }
     XCloseDisplay(display);

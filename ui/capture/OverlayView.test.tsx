@@ -21,6 +21,7 @@ function fakeService() {
     finishWithRegion: async (dataUrl, bounds) => (calls.push(["region", dataUrl, bounds]), ok(undefined)),
     cancelOverlay: async () => void calls.push(["cancel"]),
     focusCurrentWindow: async () => void calls.push(["focus"]),
+    revealCurrentPage: async () => void calls.push(["reveal"]),
   };
   return { service, calls, load: (result: Result<LoadedCapture>) => act(async () => answer(result)) };
 }
@@ -43,8 +44,8 @@ afterEach(() => {
   host.remove();
 });
 
-async function show(service: OverlayService) {
-  await act(async () => root.render(<OverlayView service={service} />));
+async function show(service: OverlayService, nativeBackdrop = false) {
+  await act(async () => root.render(<OverlayView service={service} nativeBackdrop={nativeBackdrop} />));
   const stage = host.querySelector<HTMLElement>(".qf-overlay-stage");
   if (stage === null) throw new Error("no stage");
   // jsdom lays nothing out: the stage covers a 1920 × 1080 window.
@@ -107,6 +108,38 @@ describe("the overlay view", () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+
+  describe("under the shell's native picture of the capture", () => {
+    /** Lets the frames the view is waiting for go by. */
+    const framesPass = () => act(async () => new Promise((resolve) => setTimeout(resolve, 100)));
+    const reveals = (calls: unknown[][]) => calls.filter(([name]) => name === "reveal").length;
+
+    it.each([
+      { case: "the capture decoded ahead and drawn", covered: true, decoded: true, result: ok(CAPTURE), imageEvent: null, expected: 1 },
+      { case: "the capture as an image, once loaded", covered: true, decoded: false, result: ok(CAPTURE), imageEvent: "load", expected: 1 },
+      { case: "the capture as an image that has not loaded yet", covered: true, decoded: false, result: ok(CAPTURE), imageEvent: null, expected: 0 },
+      { case: "the empty-slot message", covered: true, decoded: false, result: fail("errors.no_pending_capture"), imageEvent: null, expected: 1 },
+      { case: "a page the shell does not cover", covered: false, decoded: true, result: ok(CAPTURE), imageEvent: null, expected: 0 },
+    ])("asks the shell $expected time(s) to show the page once it has painted $case", async ({ covered, decoded, result, imageEvent, expected }) => {
+      if (decoded) {
+        vi.stubGlobal("fetch", async () => ({ blob: async () => new Blob(["png"]) }));
+        vi.stubGlobal("createImageBitmap", async () => ({ width: CAPTURE.width, height: CAPTURE.height, close: () => undefined }));
+      }
+      try {
+        const { service, calls, load } = fakeService();
+        await show(service, covered);
+        await framesPass();
+        expect(reveals(calls)).toBe(0);
+        await load(result);
+        if (imageEvent !== null) act(() => void host.querySelector("img")?.dispatchEvent(new Event(imageEvent)));
+        await framesPass();
+        await framesPass();
+        expect(reveals(calls)).toBe(expected);
+      } finally {
+        vi.unstubAllGlobals();
+      }
+    });
   });
 
   it("shows No pending capture when the slot is empty; only cancelling is left", async () => {

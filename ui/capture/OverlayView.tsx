@@ -9,6 +9,7 @@ import {
   useOverlayFocus,
   useOverlayKeys,
   usePendingCapture,
+  useRevealWhenPainted,
   type OverlayService,
 } from "./overlayHooks";
 import { isSelectableRegion, mapDrag, type DisplayRect, type PagePoint } from "./regionSelection";
@@ -32,9 +33,9 @@ export interface OverlayViewProps {
   /** The capture window service; tests hand in their own. */
   readonly service?: OverlayService;
   /**
-   * Whether the window paints the frozen desktop natively beneath this page (the desktop shell
-   * does, dimmed, from the moment the window maps): the page then leaves its background clear, so
-   * the picture shows until the page draws the same picture over it.
+   * Whether the window covers this page with a native picture of the frozen desktop, dimmed, from
+   * the moment it maps (the desktop shell does): the page then tells the shell once it has painted
+   * the same picture itself, or its message when there is none, and the shell shows it instead.
    */
   readonly nativeBackdrop?: boolean;
 }
@@ -49,8 +50,10 @@ export function OverlayView({ service = captureWindowService, nativeBackdrop = p
   const dragStart = useRef<PagePoint | null>(null);
   const finishing = useRef(false);
   const [selection, setSelection] = useState<DisplayRect | null>(null);
-  const { capture, picture, message } = usePendingCapture(service);
+  const { capture, picture, message, settled } = usePendingCapture(service);
   const focusView = useOverlayFocus(service, containerRef);
+  const [imageLoaded, setImageLoaded] = useState(false);
+  useRevealWhenPainted(service, settled && (capture === null || picture !== null || imageLoaded), nativeBackdrop);
 
   useEffect(focusView, [focusView, capture]);
 
@@ -108,7 +111,7 @@ export function OverlayView({ service = captureWindowService, nativeBackdrop = p
   return (
     <div
       ref={containerRef}
-      className={nativeBackdrop ? "qf-overlay qf-overlay-native-backdrop" : "qf-overlay"}
+      className="qf-overlay"
       role="dialog"
       aria-label={formatUserMessage("capture.capture_selection")}
       tabIndex={-1}
@@ -126,7 +129,14 @@ export function OverlayView({ service = captureWindowService, nativeBackdrop = p
         {capture !== null && picture !== null ? (
           <DecodedPicture picture={picture} />
         ) : capture !== null ? (
-          <img className="qf-overlay-image" src={capture.dataUrl} alt="" draggable={false} />
+          <img
+            className="qf-overlay-image"
+            src={capture.dataUrl}
+            alt=""
+            draggable={false}
+            onLoad={() => setImageLoaded(true)}
+            onError={() => setImageLoaded(true)}
+          />
         ) : (
           <div className="qf-overlay-message">{translateMessage(message)}</div>
         )}

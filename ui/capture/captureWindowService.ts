@@ -32,6 +32,8 @@ export interface CaptureWindowService {
   revealMainWindow(): Promise<void>;
   /** Asks the shell to focus the window this page lives in. */
   focusCurrentWindow(): Promise<void>;
+  /** Tells the shell this page has painted, so it shows the page in place of its native picture. */
+  revealCurrentPage(): Promise<void>;
 }
 
 export interface CaptureWindowServiceDeps {
@@ -95,6 +97,7 @@ export function createCaptureWindowService(deps: CaptureWindowServiceDeps): Capt
     onCaptureCancelled: (handler) => handoff.subscribe(channel, handoff.CAPTURE_CANCELLED_EVENT, () => handler()),
     revealMainWindow: reveal,
     focusCurrentWindow: () => handoff.focusCurrentWindow(channel),
+    revealCurrentPage: () => handoff.revealCurrentPage(channel),
   };
 }
 

@@ -113,3 +113,16 @@ export async function focusCurrentWindow(channel: CoreChannel): Promise<void> {
     // Focus is a request the window manager may refuse.
   }
 }
+
+/**
+ * Tells the shell this page now paints what the window shows, so the native picture of the
+ * capture that covers the page from the window's first frame can go; failures are ignored.
+ */
+export async function revealCurrentPage(channel: CoreChannel): Promise<void> {
+  if (!channel.isDesktopShell()) return;
+  try {
+    await channel.invoke("plugin:window|reveal_page");
+  } catch {
+    // The page stays covered by the same picture it shows: nothing is lost but the bar.
+  }
+}

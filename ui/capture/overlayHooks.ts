@@ -7,7 +7,7 @@ import { overlayKeyAction } from "./overlayKeys";
 
 export type OverlayService = Pick<
   CaptureWindowService,
-  "loadPendingCapture" | "finishWithFull" | "finishWithRegion" | "cancelOverlay" | "focusCurrentWindow"
+  "loadPendingCapture" | "finishWithFull" | "finishWithRegion" | "cancelOverlay" | "focusCurrentWindow" | "revealCurrentPage"
 >;
 
 export const LOADING_MESSAGE = "Loading capture…";
@@ -20,6 +20,8 @@ export interface PendingCaptureState {
   /** The capture's image, already decoded, when the page could decode it ahead of showing it. */
   readonly picture: ImageBitmap | null;
   readonly message: MessageRecord;
+  /** Whether the load has answered, with the capture or with a failure. */
+  readonly settled: boolean;
 }
 
 /**
@@ -27,7 +29,12 @@ export interface PendingCaptureState {
  * that arrives after the view has gone is dropped.
  */
 export function usePendingCapture(service: OverlayService): PendingCaptureState {
-  const [state, setState] = useState<PendingCaptureState>({ capture: null, picture: null, message: { key: LOADING_MESSAGE } });
+  const [state, setState] = useState<PendingCaptureState>({
+    capture: null,
+    picture: null,
+    message: { key: LOADING_MESSAGE },
+    settled: false,
+  });
   useEffect(() => {
     let live = true;
     void service.loadPendingCapture().then(async (result) => {
@@ -38,8 +45,8 @@ export function usePendingCapture(service: OverlayService): PendingCaptureState 
       }
       setState(
         result.ok
-          ? { capture: result.data, picture, message: { key: DRAG_INSTRUCTION } }
-          : { capture: null, picture: null, message: result.error },
+          ? { capture: result.data, picture, message: { key: DRAG_INSTRUCTION }, settled: true }
+          : { capture: null, picture: null, message: result.error, settled: true },
       );
       markPageReadiness("ready");
     });
@@ -101,4 +108,32 @@ export function useOverlayKeys(onCancel: () => void, onFullScreen: () => void): 
     window.addEventListener("keydown", onKeyDown, { capture: true });
     return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
   }, []);
+}
+
+/** Runs `callback` once the frame now being prepared has been painted. */
+function afterNextPaint(callback: () => void): () => void {
+  if (typeof requestAnimationFrame !== "function") {
+    const timer = setTimeout(callback, 0);
+    return () => clearTimeout(timer);
+  }
+  // The first callback runs before the frame is painted, the second before the one after it.
+  let frame = requestAnimationFrame(() => {
+    frame = requestAnimationFrame(callback);
+  });
+  return () => cancelAnimationFrame(frame);
+}
+
+/**
+ * Once `painted` turns true, and after that frame is on its way to the screen, asks the shell to
+ * show the page in place of the native picture covering it. Asks once per view.
+ */
+export function useRevealWhenPainted(service: OverlayService, painted: boolean, covered: boolean): void {
+  const revealed = useRef(false);
+  useEffect(() => {
+    if (!covered || !painted || revealed.current) return;
+    return afterNextPaint(() => {
+      revealed.current = true;
+      void service.revealCurrentPage().catch(() => undefined);
+    });
+  }, [service, painted, covered]);
 }

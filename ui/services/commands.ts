@@ -226,6 +226,8 @@ export interface CoreCommands {
   "plugin:window|exists": Command<{ readonly label: string }, boolean>;
   "plugin:window|current_label": Command<NoArgs, string>;
   "plugin:window|await_activation": Command<NoArgs, boolean>;
+  /** The calling page has painted: the shell shows it in place of its native picture. */
+  "plugin:window|reveal_page": Command<NoArgs, null>;
   /** Keeps the hidden standby overlay window only while captures use the overlay. */
   "plugin:window|set_overlay_standby": Command<{ readonly enabled: boolean }, null>;
   "plugin:window|show": WindowAction;
