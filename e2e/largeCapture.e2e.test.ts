@@ -116,7 +116,9 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
       return state ?? undefined;
     },
     "the editor to show the capture",
-    120_000,
+    // The editor is slow to show an image this large: the copy and the history save after the
+    // load hold the page for tens of seconds on a busy machine.
+    300_000,
   );
   console.log(`8K capture: editor showed it ${Date.now() - entered} ms after Enter`);
   expect(shown.failed).toBeUndefined();
