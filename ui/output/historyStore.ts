@@ -121,15 +121,16 @@ export function createHistoryStore({ storage, makeThumbnail, savedScreenshots, n
     filesToRecover = null;
     if (pending === null || savedScreenshots === undefined) return null;
     const listed = await savedScreenshots.list();
-    const named = new Set(list().map((entry) => entry.imagePath));
-    const stubs = (listed.ok ? listed.data : []).filter((file) => !named.has(file.path)).map((file) => {
+    const known = list();
+    const named = new Set(known.map((entry) => entry.imagePath));
+    const unnamedFiles = (listed.ok ? listed.data : []).filter((file) => !named.has(file.path)).map((file) => {
       counter += 1;
       return { file, entry: fileEntry(file, `hist_${file.createdAt}_${counter}`, "") };
     });
     // Only the images that rank among the newest 50 are loaded for their thumbnails.
-    const ranked = new Set(newestFirst([...list(), ...stubs.map((stub) => stub.entry)]).slice(0, HISTORY_LIMIT));
+    const ranked = new Set(newestFirst([...known, ...unnamedFiles.map((unnamed) => unnamed.entry)]).slice(0, HISTORY_LIMIT));
     const rebuilt: HistoryEntry[] = [];
-    for (const { file, entry } of stubs.filter((stub) => ranked.has(stub.entry))) {
+    for (const { file, entry } of unnamedFiles.filter((unnamed) => ranked.has(unnamed.entry))) {
       const image = await savedScreenshots.load(file.path);
       rebuilt.push(image.ok ? { ...entry, thumbnailDataUrl: await makeThumbnail(image.data) } : entry);
     }
