@@ -11,7 +11,7 @@ import { ephemeralClipboardClearer } from "../../output/clipboardClearer";
 import { afterImageShown, canvasShowsImage } from "../../output/imageShown";
 import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
 import { createPageHistoryStore, createPageOutput, pageClipboard, pageHistoryFiles } from "../../output/pageOutput";
-import { pageOcrService } from "../../recognition/ocr/pageOcr";
+import { pageOcrService, pageOcrWarmUp } from "../../recognition/ocr/pageOcr";
 import { pageAiClient, runAiStep, shouldRunAi } from "../../recognition/ai";
 import type { AiRedactionStep } from "../../recognition/redaction/aiStep";
 import { pageQrDetector } from "../../recognition/qr/pageQrDetector";
@@ -83,7 +83,7 @@ export function createPageEditorDeps(): EditorStoreDeps {
     breadcrumb: (event, detail) => recordBreadcrumb(event, detail),
     // A load first ends the QR scan of the image before it. Its follow-ups then start in this
     // order: history entry, QR scan, automatic redaction, clipboard copy. Each starts once the
-    // image is painted.
+    // image is painted. Last, the OCR engine is readied at the next quiet moment.
     hooks: {
       afterImageLoad: [
         (_load, store) => store.getState().cancelQrScan(),
@@ -91,6 +91,7 @@ export function createPageEditorDeps(): EditorStoreDeps {
         afterImageShown((_load, store) => store.getState().scanQrCodes(), canvasShowsImage),
         afterImageShown(autoRedactionFollower, canvasShowsImage),
         afterImageShown(createCaptureCopyFollower({ exportPng, output }), canvasShowsImage),
+        afterImageShown(() => pageOcrWarmUp.schedule(), canvasShowsImage),
       ],
     },
   };

@@ -30,4 +30,6 @@ export interface EngineWorker {
  */
 export interface OcrEngine {
   createWorker(language: string, options: EngineWorkerOptions): { readonly ready: Promise<EngineWorker>; kill(): void };
+  /** Starts compiling what every worker shares ahead of the first job, where the engine has such a step. */
+  precompile?(): void;
 }

@@ -1,12 +1,35 @@
-// The page's OCR service over tesseract.js and its locally served files.
+// The page's OCR service over tesseract.js and its locally served files, with the warm-up that
+// readies the engine while the user looks at a fresh image.
 import { recordBreadcrumb } from "../../services/breadcrumbs";
+import { afterQuietMoment } from "./idleMoment";
 import { prepareImageForOcr } from "./imagePreparation";
-import { createOcrService } from "./ocrService";
+import { createOcrService, DEFAULT_OCR_LANGUAGE } from "./ocrService";
+import { createOcrWarmUp } from "./ocrWarmUp";
 import { OCR_ASSET_PATHS, tesseractEngine } from "./tesseractEngine";
+import { withWarmUp } from "./warmingOcrService";
+import { drawWarmUpSample } from "./warmUpSample";
 
-export const pageOcrService = createOcrService({
+const breadcrumb = (event: string, detail?: string) => recordBreadcrumb(event, detail);
+
+/** Started after an image is shown; its state is marked on the document element as `data-ocr-warm-up`. */
+export const pageOcrWarmUp = createOcrWarmUp({
   engine: tesseractEngine,
-  prepareImage: (source) => prepareImageForOcr(source),
-  breadcrumb: (event, detail) => recordBreadcrumb(event, detail),
+  language: DEFAULT_OCR_LANGUAGE,
   tessdataPath: OCR_ASSET_PATHS.tessdata,
+  sampleImage: () => drawWarmUpSample(),
+  whenIdle: (task) => afterQuietMoment(globalThis, task),
+  breadcrumb,
+  onState: (state) => {
+    if (typeof document !== "undefined") document.documentElement.dataset.ocrWarmUp = state;
+  },
 });
+
+export const pageOcrService = withWarmUp(
+  createOcrService({
+    engine: tesseractEngine,
+    prepareImage: (source) => prepareImageForOcr(source),
+    breadcrumb,
+    tessdataPath: OCR_ASSET_PATHS.tessdata,
+  }),
+  pageOcrWarmUp,
+);

@@ -86,6 +86,10 @@ export function createTesseractEngine(engineOptions: TesseractEngineOptions = {}
     return sharedCore();
   };
   return {
+    precompile() {
+      // A failed compilation is not kept: the job that needs the core reports it.
+      compiledCore().catch(() => undefined);
+    },
     createWorker(language: string, options: EngineWorkerOptions) {
       const spawned: Worker[] = [];
       let stopped = false;

@@ -1,0 +1,169 @@
+// The first text recognition of a page against native `tesseract` (same model, one thread) in
+// the same run, through the real editor: an image is dropped and "Extract text (OCR)" pressed;
+// the time runs from the press to the status "OCR ready (…)". Each case starts a fresh app, so
+// each page's engine starts cold:
+// - "right after load": the button is pressed as soon as the image is painted (the warm-up has
+//   not started; only the core's compilation, begun when the image was shown, may have run);
+// - "after the warm-up": pressed once the page's warm-up has finished; then "Rescan" gives a
+//   later job of the same page for comparison;
+// - "during the warm-up": pressed while the warm-up reads its sample, which must give way at once.
+// The warm-up's own cost: its wall time, the web process's CPU time and its peak memory before
+// and after it (the warm-up is the page's first OCR, so the difference is its own).
+// Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/ocr-first-job.ts
+import { execFile } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { gunzipSync } from "node:zlib";
+import { launchApp, waitFor, type AppUnderTest } from "../e2e/support/app";
+import { startDesktop, type Desktop } from "../e2e/support/desktop";
+import { dropFiles, waitForCanvasArea, waitForShownImage } from "../e2e/support/editorPage";
+import { renderTextFixture } from "../e2e/support/ocrFixtures";
+import { repoRoot, testOutput } from "../e2e/support/paths";
+import { describeMs, describeRatio, median } from "./support/stats";
+import { sampleProcess, webProcessPid, type ProcessSample } from "./support/webProcess";
+
+const run = promisify(execFile);
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2);
+const GOAL = 1.2;
+const JOB_LIMIT_MS = 300_000;
+
+const PHRASES = [
+  "Settings General Capture Output Privacy Shortcuts About",
+  "Save screenshots to the Pictures folder and keep a history of 50 entries",
+  "Upload destination: image host, SFTP server or S3 bucket (eu-west-1)",
+  "Copy the public link after upload and clear it after 60 seconds",
+  "Run OCR after screenshot and hide e-mail addresses, phone numbers and keys",
+  "Version 0.1.0 built on 2026-12-15 for Linux x86_64 with GTK 3.24",
+];
+const lines = Array.from({ length: 26 }, (_, index) => PHRASES[index % PHRASES.length] ?? "");
+
+const dir = join(testOutput, "bench-ocr-first");
+mkdirSync(dir, { recursive: true });
+const fixture = await renderTextFixture(dir, "screen-1920", { width: 1920, height: 1080, lines, pointSize: 16, margin: 30 });
+const tessdata = join(dir, "tessdata");
+mkdirSync(tessdata, { recursive: true });
+writeFileSync(join(tessdata, "Latin.traineddata"), gunzipSync(readFileSync(join(repoRoot, "build/ocr-model/Latin.traineddata.gz"))));
+console.log(`fixture: 1920 × 1080, ${fixture.words.length} words`);
+
+async function nativeMs(): Promise<number> {
+  const started = performance.now();
+  await run("tesseract", [join(dir, "screen-1920.png"), "-", "--tessdata-dir", tessdata, "-l", "Latin", "--oem", "1"], {
+    env: { ...process.env, OMP_THREAD_LIMIT: "1" },
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  return performance.now() - started;
+}
+
+const warmUpState = async (app: AppUnderTest) => (await app.driver.executeScript("return document.documentElement.dataset.ocrWarmUp ?? null")) as string | null;
+
+async function waitForWarmUp(app: AppUnderTest, state: string): Promise<void> {
+  await waitFor(async () => ((await warmUpState(app)) === state ? true : undefined), `the warm-up to be ${state}`, JOB_LIMIT_MS);
+}
+
+/** Presses the button (by its label) and times it in the page until the status says the words are ready. */
+async function timedJob(app: AppUnderTest, label: string): Promise<number> {
+  await app.driver.manage().setTimeouts({ script: JOB_LIMIT_MS });
+  const reply = (await app.driver.executeAsyncScript(
+    `const [label, done] = arguments;
+     const button = [...document.querySelectorAll('button')].find((candidate) => candidate.getAttribute('aria-label') === label || candidate.textContent.trim() === label);
+     if (!button) { done({ error: 'no button ' + label }); return; }
+     const status = () => document.querySelector('[role=status]')?.textContent ?? '';
+     const started = performance.now();
+     button.click();
+     const poll = () => {
+       const text = status();
+       if (text.startsWith('OCR ready (')) done({ ms: performance.now() - started, text });
+       else if (/cancel|fail|unavailable/i.test(text)) done({ error: text });
+       else setTimeout(poll, 10);
+     };
+     poll();`,
+    label,
+  )) as { ms?: number; text?: string; error?: string };
+  if (reply.ms === undefined) throw new Error(`OCR job failed: ${reply.error ?? "?"}`);
+  if (reply.text !== `OCR ready (${fixture.words.length} words) - click text to copy`) console.log(`  note: ${reply.text ?? ""}`);
+  return reply.ms;
+}
+
+async function withFreshApp<T>(desktop: Desktop, name: string, body: (app: AppUnderTest) => Promise<T>): Promise<T> {
+  const app = await launchApp(desktop, { name });
+  try {
+    await waitForCanvasArea(app);
+    await dropFiles(app.driver, [{ name: "screen.png", type: "image/png", bytes: fixture.png }]);
+    await waitForShownImage(app.driver);
+    return await body(app);
+  } finally {
+    await app.stop();
+  }
+}
+
+interface WarmUpCost {
+  readonly wallMs: number;
+  readonly cpuMs: number;
+  readonly before: ProcessSample;
+  readonly after: ProcessSample;
+}
+
+const EXTRACT = "Extract text (OCR)";
+const RESCAN = "Rescan";
+const cold: number[] = [];
+const warmed: number[] = [];
+const later: number[] = [];
+const interrupted: number[] = [];
+const native: number[] = [];
+const costs: WarmUpCost[] = [];
+
+const desktop = await startDesktop();
+try {
+  for (let round = 0; round < ROUNDS; round += 1) {
+    cold.push(
+      await withFreshApp(desktop, `ocr-first-cold-${round}`, async (app) => {
+        const state = await warmUpState(app);
+        const ms = await timedJob(app, EXTRACT);
+        console.log(`round ${round + 1}: right after load (warm-up ${state ?? "absent"} at the press): ${ms.toFixed(0)} ms`);
+        return ms;
+      }),
+    );
+    native.push(await nativeMs());
+    await withFreshApp(desktop, `ocr-first-warm-${round}`, async (app) => {
+      const pid = await webProcessPid(await app.pid());
+      await waitForWarmUp(app, "running");
+      const before = sampleProcess(pid);
+      const started = performance.now();
+      await waitForWarmUp(app, "done");
+      const wallMs = performance.now() - started;
+      const after = sampleProcess(pid);
+      costs.push({ wallMs, cpuMs: after.cpuMs - before.cpuMs, before, after });
+      const first = await timedJob(app, EXTRACT);
+      const second = await timedJob(app, RESCAN);
+      warmed.push(first);
+      later.push(second);
+      console.log(`round ${round + 1}: warm-up ${wallMs.toFixed(0)} ms; after it ${first.toFixed(0)} ms; rescan ${second.toFixed(0)} ms`);
+    });
+    native.push(await nativeMs());
+    interrupted.push(
+      await withFreshApp(desktop, `ocr-first-interrupted-${round}`, async (app) => {
+        await waitForWarmUp(app, "running");
+        const ms = await timedJob(app, EXTRACT);
+        console.log(`round ${round + 1}: pressed as the warm-up began (warm-up ${(await warmUpState(app)) ?? "?"} after): ${ms.toFixed(0)} ms`);
+        return ms;
+      }),
+    );
+  }
+} finally {
+  await desktop.stop();
+}
+
+const nativeMedian = median(native);
+const ratio = (values: readonly number[]) => describeRatio(median(values) / nativeMedian, GOAL);
+console.log(`native tesseract, shipped model, 1 thread: ${describeMs(native)}`);
+console.log(`first job right after the image loads:      ${describeMs(cold)}; ratio ${ratio(cold)}`);
+console.log(`first job pressed as the warm-up starts:    ${describeMs(interrupted)}; ratio ${ratio(interrupted)}`);
+console.log(`first job after the warm-up has finished:   ${describeMs(warmed)}; ratio ${ratio(warmed)}`);
+console.log(`later job of the same page (rescan):        ${describeMs(later)}; ratio ${ratio(later)}`);
+const mib = (kib: number) => `${Math.round(kib / 1024)} MiB`;
+for (const cost of costs) {
+  console.log(
+    `warm-up: ${cost.wallMs.toFixed(0)} ms wall, ${cost.cpuMs.toFixed(0)} ms CPU of the web process; peak memory ${mib(cost.before.peakKib)} before, ${mib(cost.after.peakKib)} after; resident ${mib(cost.before.rssKib)} before, ${mib(cost.after.rssKib)} after`,
+  );
+}
