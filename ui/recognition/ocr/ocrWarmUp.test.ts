@@ -85,9 +85,9 @@ async function waitUntil(condition: () => boolean): Promise<void> {
 
 describe("the OCR warm-up", () => {
   it.each([
-    ["until a reading is no faster than the one before", [900, 300, 290], 3],
-    ["at most four times", [900, 400, 200, 100, 50], 4],
-    ["once when the second reading is slower", [300, 400], 2],
+    ["until a reading is no faster than the fastest before it", [900, 300, 290], 3],
+    ["at least three times, even past a slower second reading", [300, 400, 280, 100], 3],
+    ["at most six times", [900, 400, 200, 100, 50, 25, 12], 6],
   ])("reads the sample %s, from the local data only, then ends its worker and stays done", async (_name, durations, readings) => {
     const fake = fakeEngine({ durations });
     const { warmUp, crumbs, idle, settled } = warmUpOver(fake);

@@ -20,7 +20,11 @@ export interface OcrWarmUpDeps {
   /** Runs `task` once the page is quiet; returns what calls it off. */
   readonly whenIdle: (task: () => void) => () => void;
   readonly breadcrumb: (event: string, detail?: string) => void;
-  /** Readings of the sample in one warm-up: it stops earlier once a reading is no faster than the one before. */
+  /**
+   * Readings of the sample in one warm-up: at least `minReadings`, then until a reading is no
+   * faster than the fastest before it, at most `maxReadings`.
+   */
+  readonly minReadings?: number;
   readonly maxReadings?: number;
   /** A warm-up still running by then is taken as stuck and ended. */
   readonly limitMs?: number;
@@ -41,14 +45,16 @@ export interface OcrWarmUp {
   state(): WarmUpState;
 }
 
-export const WARM_UP_MAX_READINGS = 4;
+export const WARM_UP_MIN_READINGS = 3;
+export const WARM_UP_MAX_READINGS = 6;
 export const WARM_UP_LIMIT_MS = 120_000;
-/** A reading that takes more than this share of the one before still counts as faster. */
+/** A reading that takes more than this share of the fastest before it no longer counts as faster. */
 const STILL_FALLING = 0.9;
 
 class WarmUpEnded extends Error {}
 
 export function createOcrWarmUp(deps: OcrWarmUpDeps): OcrWarmUp {
+  const minReadings = deps.minReadings ?? WARM_UP_MIN_READINGS;
   const maxReadings = deps.maxReadings ?? WARM_UP_MAX_READINGS;
   const limitMs = deps.limitMs ?? WARM_UP_LIMIT_MS;
   const now = deps.now ?? (() => performance.now());
@@ -88,14 +94,14 @@ export function createOcrWarmUp(deps: OcrWarmUpDeps): OcrWarmUp {
       kill = pending.kill;
       worker = await guarded(pending.ready);
       let readings = 0;
-      let previous = Infinity;
+      let fastest = Infinity;
       while (readings < maxReadings) {
         const started = now();
         await guarded(worker.recognize(sample));
         readings += 1;
         const took = now() - started;
-        if (took > STILL_FALLING * previous) break;
-        previous = took;
+        if (readings >= minReadings && took > STILL_FALLING * fastest) break;
+        fastest = Math.min(fastest, took);
       }
       return readings;
     } finally {
