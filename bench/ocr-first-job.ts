@@ -2,9 +2,10 @@
 // the same run, through the real editor: an image is dropped and "Extract text (OCR)" pressed;
 // the time runs from the press to the status "OCR ready (…)". Each case starts a fresh app, so
 // each page's engine starts cold:
-// - "right after load": the button is pressed as soon as the image is painted (the warm-up has
-//   not started; only the core's compilation, begun when the image was shown, may have run);
-// - "after the warm-up": pressed once the page's warm-up has finished; then "Rescan" gives a
+// - "right after load": a profile that has never read text (so no warm-up runs); the button is
+//   pressed as soon as the image is painted;
+// - "after the warm-up": a profile that has read text before, so the page warms the engine up;
+//   pressed once that warm-up has finished; then "Rescan" gives a
 //   later job of the same page for comparison;
 // - "during the warm-up": pressed while the warm-up reads its sample, which must give way at once.
 // The warm-up's own cost: its wall time, the web process's CPU time and its peak memory before
@@ -16,6 +17,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { gunzipSync } from "node:zlib";
 import { launchApp, waitFor, type AppUnderTest } from "../e2e/support/app";
+import { OCR_USED_KEY } from "../ui/recognition/ocr/ocrUseMark";
 import { startDesktop, type Desktop } from "../e2e/support/desktop";
 import { dropFiles, waitForCanvasArea, waitForShownImage } from "../e2e/support/editorPage";
 import { renderTextFixture } from "../e2e/support/ocrFixtures";
@@ -85,10 +87,12 @@ async function timedJob(app: AppUnderTest, label: string): Promise<number> {
   return reply.ms;
 }
 
-async function withFreshApp<T>(desktop: Desktop, name: string, body: (app: AppUnderTest) => Promise<T>): Promise<T> {
+/** A fresh app and profile; `usedOcrBefore` marks the profile as one that has read text, which the warm-up waits for. */
+async function withFreshApp<T>(desktop: Desktop, name: string, usedOcrBefore: boolean, body: (app: AppUnderTest) => Promise<T>): Promise<T> {
   const app = await launchApp(desktop, { name });
   try {
     await waitForCanvasArea(app);
+    if (usedOcrBefore) await app.driver.executeScript(`localStorage.setItem(${JSON.stringify(OCR_USED_KEY)}, "1")`);
     await dropFiles(app.driver, [{ name: "screen.png", type: "image/png", bytes: fixture.png }]);
     await waitForShownImage(app.driver);
     return await body(app);
@@ -117,7 +121,7 @@ const desktop = await startDesktop();
 try {
   for (let round = 0; round < ROUNDS; round += 1) {
     cold.push(
-      await withFreshApp(desktop, `ocr-first-cold-${round}`, async (app) => {
+      await withFreshApp(desktop, `ocr-first-cold-${round}`, false, async (app) => {
         const state = await warmUpState(app);
         const ms = await timedJob(app, EXTRACT);
         console.log(`round ${round + 1}: right after load (warm-up ${state ?? "absent"} at the press): ${ms.toFixed(0)} ms`);
@@ -125,7 +129,7 @@ try {
       }),
     );
     native.push(await nativeMs());
-    await withFreshApp(desktop, `ocr-first-warm-${round}`, async (app) => {
+    await withFreshApp(desktop, `ocr-first-warm-${round}`, true, async (app) => {
       const pid = await webProcessPid(await app.pid());
       await waitForWarmUp(app, "running");
       const before = sampleProcess(pid);
@@ -142,7 +146,7 @@ try {
     });
     native.push(await nativeMs());
     interrupted.push(
-      await withFreshApp(desktop, `ocr-first-interrupted-${round}`, async (app) => {
+      await withFreshApp(desktop, `ocr-first-interrupted-${round}`, true, async (app) => {
         await waitForWarmUp(app, "running");
         const ms = await timedJob(app, EXTRACT);
         console.log(`round ${round + 1}: pressed as the warm-up began (warm-up ${(await warmUpState(app)) ?? "?"} after): ${ms.toFixed(0)} ms`);

@@ -11,6 +11,8 @@ import { dropFiles, shownImageUrl, statusText, waitForCanvasArea, waitForShownIm
 import { renderTextFixture, type TextFixture, type TruthWord } from "./support/ocrFixtures";
 import { bundleForPage, injectBundle } from "./support/pageScript";
 import { repoRoot, testOutput } from "./support/paths";
+import { scaled } from "./support/timeScale";
+import { OCR_USED_KEY } from "../ui/recognition/ocr/ocrUseMark";
 
 const LINES = [
   "Quillframe settings and shortcuts",
@@ -104,7 +106,22 @@ afterAll(async () => {
   await desktop?.stop();
 });
 
+const warmUpState = async () => (await app.driver.executeScript("return document.documentElement.dataset.ocrWarmUp ?? null")) as string | null;
+
 describe("recognising the open image", () => {
+  it("readies the engine after the first image for a profile that has read text, and ends that warm-up at once for the first job", async () => {
+    await app.driver.executeScript(`localStorage.setItem(${JSON.stringify(OCR_USED_KEY)}, "1")`);
+    await openFixture(dark, "dark");
+    await waitFor(async () => ((await warmUpState()) === "running" ? true : undefined), "the warm-up to start", scaled(30_000));
+    await waitFor(async () => ((await pageWorkers()).some(isOcrWorker) ? true : undefined), "the warm-up's worker");
+    const shown = await recogniseShown();
+    expect(await warmUpState()).toBe("done");
+    expect(shown.map((word) => word.text)).toEqual(dark.words.map((word) => word.text));
+    const workers = (await pageWorkers()).filter(isOcrWorker);
+    expect(workers.length).toBe(2);
+    expect(workers.every((worker) => worker.terminated)).toBe(true);
+  });
+
   it.each([
     ["dark text on a light screen", () => light],
     ["light text on a dark screen (inverted first)", () => dark],

@@ -78,6 +78,7 @@ step "trigger to overlay: Quillframe against flameshot" vite_node bench/overlay-
 step "output: copy and history save against a file write" vite_node bench/output-copy-history.ts
 step "canvas export and pen frames" vite_node bench/canvas-export.ts
 step "text recognition: web view against native tesseract" vite_node bench/ocr-vs-tesseract.ts
+step "text recognition: the first job of a page, cold and after the warm-up" vite_node bench/ocr-first-job.ts
 step "QR scan after a 4K load" vite_node bench/qr-after-load.ts
 step "sensitive-data detection over OCR words" vite_node bench/detection-tokens.ts
 step "editor store commits" npx --no-install vitest bench --run --config bench/vitest.bench.config.ts

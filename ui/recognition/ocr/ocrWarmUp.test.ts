@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { ok } from "../../services/result";
 import type { EnginePage, EngineWorker, EngineWorkerOptions, OcrEngine } from "./ocrEngine";
 import { createOcrService } from "./ocrService";
-import { createOcrWarmUp, type WarmUpState } from "./ocrWarmUp";
+import { createOcrWarmUp, type OcrWarmUpDeps, type WarmUpState } from "./ocrWarmUp";
 import { withWarmUp } from "./warmingOcrService";
 
 const PAGE: EnginePage = { text: "Hello\n", blocks: [{ paragraphs: [{ lines: [{ words: [{ text: "Hello", bbox: { x0: 0, y0: 0, x1: 9, y1: 9 } }] }] }] }] };
@@ -54,7 +54,7 @@ function fakeEngine(plan: { create?: Step; read?: Step; durations?: number[] } =
 }
 
 /** The warm-up over a fake engine, with the quiet moment fired by hand. */
-function warmUpOver(fake: ReturnType<typeof fakeEngine>, limitMs = 5_000) {
+function warmUpOver(fake: ReturnType<typeof fakeEngine>, limitMs = 5_000, extra: Partial<OcrWarmUpDeps> = {}) {
   const crumbs: string[] = [];
   const states: WarmUpState[] = [];
   const idle: { task: (() => void) | null; calledOff: number } = { task: null, calledOff: 0 };
@@ -73,6 +73,7 @@ function warmUpOver(fake: ReturnType<typeof fakeEngine>, limitMs = 5_000) {
     limitMs,
     now: () => fake.clock.ms,
     onState: (state) => states.push(state),
+    ...extra,
   });
   const settled = (state: WarmUpState) => waitUntil(() => warmUp.state() === state);
   return { warmUp, crumbs, states, idle, settled };
@@ -123,6 +124,29 @@ describe("the OCR warm-up", () => {
     await settled("done");
     expect(fake.workers).toHaveLength(1);
     expect(crumbs.filter((crumb) => crumb === "ocr.warmup.cancel")).toHaveLength(1);
+  });
+
+  it("stays idle for a profile that has never read text, and remembers only jobs that read their image", () => {
+    const fake = fakeEngine();
+    let used = false;
+    const noted: string[] = [];
+    const { warmUp, idle } = warmUpOver(fake, 5_000, { usedBefore: () => used, noteUsed: () => noted.push("used") });
+    warmUp.schedule();
+    expect(warmUp.state()).toBe("idle");
+    expect(idle.task).toBeNull();
+    expect(fake.precompiled()).toBe(0);
+    warmUp.jobStarted();
+    warmUp.jobFinished(false);
+    expect(noted).toEqual([]);
+    warmUp.schedule();
+    expect(warmUp.state()).toBe("idle");
+    used = true;
+    warmUp.schedule();
+    expect(warmUp.state()).toBe("waiting");
+    expect(fake.precompiled()).toBe(1);
+    warmUp.jobStarted();
+    warmUp.jobFinished(true);
+    expect(noted).toEqual(["used"]);
   });
 
   it("needs no warm-up once a real job has read its image", () => {

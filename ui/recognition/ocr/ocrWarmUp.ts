@@ -30,12 +30,20 @@ export interface OcrWarmUpDeps {
   readonly limitMs?: number;
   readonly now?: () => number;
   readonly onState?: (state: WarmUpState) => void;
+  /**
+   * Whether this profile has read text before. The warm-up costs seconds of processor time, so it
+   * runs only for people who use recognition; without this it always runs.
+   */
+  readonly usedBefore?: () => boolean;
+  /** Remembers that a job read its image. */
+  readonly noteUsed?: () => void;
 }
 
 export interface OcrWarmUp {
   /**
    * Starts compiling the engine's core and asks for a warm-up at the next quiet moment, unless
-   * the engine is warm, a job runs, one is already asked for, or an earlier one failed.
+   * the engine is warm, a job runs, one is already asked for, an earlier one failed, or the
+   * profile has never read text.
    */
   schedule(): void;
   /** A real job starts: a pending or running warm-up ends at once. */
@@ -138,6 +146,7 @@ export function createOcrWarmUp(deps: OcrWarmUpDeps): OcrWarmUp {
   return {
     schedule() {
       if (activeJobs > 0 || state === "waiting" || state === "running" || state === "done" || state === "failed") return;
+      if (deps.usedBefore?.() === false) return;
       const own = ++generation;
       enter("waiting");
       // The core's compilation runs off the page's thread; the first job, warm-up or real, needs it.
@@ -153,6 +162,7 @@ export function createOcrWarmUp(deps: OcrWarmUpDeps): OcrWarmUp {
     },
     jobFinished(completed) {
       activeJobs = Math.max(0, activeJobs - 1);
+      if (completed) deps.noteUsed?.();
       if (completed && state !== "done") enter("done");
     },
     state: () => state,
