@@ -5,43 +5,20 @@ import { paintRoot, startCaptureDesktop } from "./support/capture-desktop";
 import type { Desktop } from "./support/desktop";
 import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
 import { waitForPageReadiness } from "./support/pageReadiness";
-import { rgbaImage } from "./support/rgbaImage";
+import { PHOTO_HEIGHT, PHOTO_WIDTH, photo, photoPixel } from "./support/photoDesktop";
 import { scaled } from "./support/timeScale";
+import { screenArea, windowOrigin } from "./support/x11";
 
-// An 8K desktop (7680 × 4320) painted with a photo-like picture — smooth gradients under fine
-// noise, so its PNG is as large as a photograph's (about 70 MB, over 90 MB as Base64) — is
+// An 8K desktop (7680 × 4320) painted with a photo-like picture (its PNG is about 70 MB) is
 // captured by the real app on a private X server through the whole capture path: the tray's
 // capture request, the overlay showing the frozen desktop, "Full screen" taking all of it, and the main
-// window's editor opening it. The editor's image is then read at sampled points, which must be
-// the picture's.
+// window's editor opening it within seconds. The editor's image is then read at sampled points,
+// which must be the picture's, and the X screen where the main window shows it, scaled down to
+// fit, must show the picture there.
 
-const WIDTH = 7680;
-const HEIGHT = 4320;
+const WIDTH = PHOTO_WIDTH;
+const HEIGHT = PHOTO_HEIGHT;
 const SERVED_CAPTURE = /^quillframe:\/\/app\/captures\/[^/]+\.png$/;
-
-function noise(x: number, y: number): number {
-  let h = Math.imul(x, 0x9e3779b1) ^ Math.imul(y, 0x85ebca77);
-  h = Math.imul(h ^ (h >>> 15), 0x2c1b3c6d);
-  return (h ^ (h >>> 12)) >>> 0;
-}
-
-function photoPixel(x: number, y: number): [number, number, number, number] {
-  const n = noise(x, y);
-  return [
-    Math.floor((x * 255) / WIDTH) ^ (n & 31),
-    Math.floor((y * 255) / HEIGHT) ^ ((n >>> 5) & 31),
-    Math.floor(((x + y) * 255) / (WIDTH + HEIGHT)) ^ ((n >>> 10) & 31),
-    255,
-  ];
-}
-
-function photo() {
-  const pixels = new Uint8Array(WIDTH * HEIGHT * 4);
-  for (let y = 0; y < HEIGHT; y++) {
-    for (let x = 0; x < WIDTH; x++) pixels.set(photoPixel(x, y), (y * WIDTH + x) * 4);
-  }
-  return rgbaImage(WIDTH, HEIGHT, pixels);
-}
 
 /** Corners, the centre and a spread of points in between. */
 function samplePoints(): [number, number][] {
@@ -116,8 +93,8 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
       return state ?? undefined;
     },
     "the editor to show the capture",
-    // The editor is slow to show an image this large: the copy and the history save after the
-    // load hold the page for tens of seconds on a busy machine.
+    // The editor is slow to show an image this large on a busy machine: the clipboard copy after
+    // the load flattens and encodes the 8K image on the page's thread.
     300_000,
   );
   console.log(`8K capture: editor showed it ${Date.now() - entered} ms after Enter`);
@@ -143,4 +120,62 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
     points,
   )) as number[][];
   expect(read).toEqual(points.map(([x, y]) => photoPixel(x, y)));
+
+  // What the screen shows: the image fitted into the main window, sampled on a grid over it.
+  const shownOnScreen = await waitFor(async () => {
+    const screen = await screenSamples(started);
+    return screen !== undefined && screen.every((sample) => sample.inRange) ? screen : undefined;
+  }, "the X screen to show the capture in the editor", 30_000).catch(async () => screenSamples(started));
+  expect(shownOnScreen?.filter((sample) => !sample.inRange) ?? "no main window on screen").toEqual([]);
 }, scaled(900_000));
+
+interface ScreenSample {
+  readonly at: [number, number];
+  readonly image: [number, number];
+  readonly colour: number[];
+  readonly inRange: boolean;
+}
+
+/**
+ * The screen's colour on a 7 × 5 grid over the editor's screenshot element, each checked against
+ * the picture around the image point it shows: shown smaller, a screen pixel blends a few image
+ * pixels, so each channel must lie within what the picture holds within two image pixels of
+ * that pixel's footprint.
+ */
+async function screenSamples(app: AppUnderTest): Promise<ScreenSample[] | undefined> {
+  const origin = await windowOrigin(desktop.display, "Quillframe");
+  if (origin === undefined) return undefined;
+  const box = (await app.driver.executeScript(
+    `const box = document.querySelector("img.qf-canvas-image").getBoundingClientRect();
+     return { left: box.left, top: box.top, width: box.width, height: box.height };`,
+  )) as { left: number; top: number; width: number; height: number };
+  const area = { x: origin.x + Math.ceil(box.left), y: origin.y + Math.ceil(box.top), width: Math.floor(box.width) - 1, height: Math.floor(box.height) - 1 };
+  const rgb = await screenArea(desktop.display, area);
+  const perPixel = WIDTH / box.width;
+  const reach = Math.ceil(perPixel / 2) + 2;
+  const samples: ScreenSample[] = [];
+  for (let row = 1; row <= 5; row++) {
+    for (let column = 1; column <= 7; column++) {
+      const sx = Math.floor((area.width * column) / 8);
+      const sy = Math.floor((area.height * row) / 6);
+      const ix = Math.round((area.x - origin.x + sx + 0.5 - box.left) * perPixel);
+      const iy = Math.round((area.y - origin.y + sy + 0.5 - box.top) * (HEIGHT / box.height));
+      const low = [255, 255, 255];
+      const high = [0, 0, 0];
+      for (let y = Math.max(0, iy - reach); y <= Math.min(HEIGHT - 1, iy + reach); y++) {
+        for (let x = Math.max(0, ix - reach); x <= Math.min(WIDTH - 1, ix + reach); x++) {
+          const pixel = photoPixel(x, y);
+          for (let c = 0; c < 3; c++) {
+            low[c] = Math.min(low[c] ?? 255, pixel[c] ?? 0);
+            high[c] = Math.max(high[c] ?? 0, pixel[c] ?? 0);
+          }
+        }
+      }
+      const at = (sy * area.width + sx) * 3;
+      const colour = [rgb[at] ?? -1, rgb[at + 1] ?? -1, rgb[at + 2] ?? -1];
+      const inRange = colour.every((value, c) => value >= (low[c] ?? 0) - 1 && value <= (high[c] ?? 255) + 1);
+      samples.push({ at: [area.x + sx, area.y + sy], image: [ix, iy], colour, inRange });
+    }
+  }
+  return samples;
+}

@@ -80,6 +80,7 @@ step "canvas export and pen frames" vite_node bench/canvas-export.ts
 step "text recognition: web view against native tesseract" vite_node bench/ocr-vs-tesseract.ts
 step "text recognition: the first job of a page, cold and after the warm-up" vite_node bench/ocr-first-job.ts
 step "QR scan after a 4K load" vite_node bench/qr-after-load.ts
+step "8K capture from the overlay to the painted editor image" vite_node bench/large-capture-load.ts
 step "sensitive-data detection over OCR words" vite_node bench/detection-tokens.ts
 step "editor store commits" npx --no-install vitest bench --run --config bench/vitest.bench.config.ts
 step "editor store history memory" vite_node bench/editor-store-memory.ts

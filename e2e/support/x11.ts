@@ -47,3 +47,23 @@ export async function viewableTopLevels(display: string): Promise<WindowGeometry
   }
   return windows;
 }
+
+/** The screen position of the mapped window with this exact title (the first one found). */
+export async function windowOrigin(display: string, title: string): Promise<{ x: number; y: number } | undefined> {
+  const [id] = await visibleWindows(display, title);
+  if (id === undefined) return undefined;
+  const { stdout } = await run("xwininfo", ["-id", id], { env: { ...process.env, DISPLAY: display } });
+  const x = /Absolute upper-left X:\s+(-?\d+)/.exec(stdout)?.[1];
+  const y = /Absolute upper-left Y:\s+(-?\d+)/.exec(stdout)?.[1];
+  return x === undefined || y === undefined ? undefined : { x: Number(x), y: Number(y) };
+}
+
+/** What the X server shows in a rectangle of the screen, as RGB bytes row by row. */
+export async function screenArea(display: string, area: { x: number; y: number; width: number; height: number }): Promise<Uint8Array> {
+  const { stdout } = await run(
+    "import",
+    ["-display", display, "-window", "root", "-crop", `${area.width}x${area.height}+${area.x}+${area.y}`, "+repage", "-depth", "8", "rgb:-"],
+    { encoding: "buffer", maxBuffer: area.width * area.height * 3 + 1024 },
+  );
+  return new Uint8Array(stdout);
+}

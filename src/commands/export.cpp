@@ -3,6 +3,7 @@
 #include "i18n_error.h"
 #include "imaging/png_payload.h"
 #include "shell/command_table.h"
+#include "shell/served_captures.h"
 #include "storage/atomic_file.h"
 #include "storage/history_files.h"
 #include "util/glib_error.h"
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <system_error>
 
 namespace quillframe {
@@ -74,6 +76,14 @@ void open_history_folder_command(const CommandCall& /*call*/, Reply reply) {
 
 }  // namespace
 
+Result<std::string> save_history_payload(std::string_view payload, const ServedCaptures* served) {
+    if (!is_served_capture_url(payload)) return save_history_screenshot(payload, epoch_millis());
+    // A large capture is written from the bytes the core serves it from: the page never holds its Base64.
+    auto png = served == nullptr ? nullptr : served->find(payload);
+    if (png == nullptr) return fail("errors.capture_no_longer_available");
+    return save_history_png(std::span<const std::uint8_t>(png->data(), png->size()), epoch_millis());
+}
+
 Status save_png_file(std::string_view path, std::string_view png_base64) {
     if (trim_blank(path).empty()) return fail("errors.export.save_path_is_empty");
     const std::filesystem::path file{std::string(path)};
@@ -91,12 +101,12 @@ Status save_png_file(std::string_view path, std::string_view png_base64) {
     return Unit{};
 }
 
-void register_export_commands(CommandTable& table) {
+void register_export_commands(CommandTable& table, std::shared_ptr<const ServedCaptures> served) {
     // File work runs off the event loop: a large PNG and its fsync must not freeze the windows.
     table.add_worker("save_png_file", save_png_command);
-    table.add_worker("save_history_screenshot", [](const CommandCall& call) {
-        return with_text(call, "pngBase64", [](const std::string& payload) {
-            return path_reply(save_history_screenshot(payload, epoch_millis()));
+    table.add_worker("save_history_screenshot", [served = std::move(served)](const CommandCall& call) {
+        return with_text(call, "pngBase64", [&served](const std::string& payload) {
+            return path_reply(save_history_payload(payload, served.get()));
         });
     });
     table.add_worker("load_history_screenshot", [](const CommandCall& call) {

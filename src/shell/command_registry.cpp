@@ -14,6 +14,8 @@
 #include "shell/opener.h"
 #include "shell/print_service.h"
 #include "shell/secrets.h"
+#include "shell/served_captures.h"
+#include "shell/shared_state.h"
 #include "shell/tray.h"
 #include "shell/window_services.h"
 #include "storage/app_paths.h"
@@ -73,7 +75,7 @@ void register_app_commands(CommandTable& table, const AppServices& services, con
     register_clipboard_services(table, shared_image_resources());
     register_dialog_services(table, services.windows);
     register_print_services(table, services.windows, services.events);
-    register_export_commands(table);
+    register_export_commands(table, services.state.get<ServedCaptures>());
     services.http.register_services(table);
     register_autostart_services(table);
     services.events.register_services(table);

@@ -127,6 +127,10 @@ Result<std::filesystem::path> resolve_history_file(std::string_view path) {
 Result<std::string> save_history_screenshot(std::string_view png_base64, std::int64_t now_ms) {
     auto bytes = decode_png_file_payload(png_base64);
     if (!bytes.ok()) return Error{bytes.error()};
+    return save_history_png(bytes.value(), now_ms);
+}
+
+Result<std::string> save_history_png(std::span<const std::uint8_t> png, std::int64_t now_ms) {
     auto could_not_save = [](const std::string& error) {
         return fail(err_with("errors.export.couldNotSaveScreenshot", "error", error));
     };
@@ -134,7 +138,7 @@ Result<std::string> save_history_screenshot(std::string_view png_base64, std::in
     if (!dir.ok()) return could_not_save(dir.error());
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         const std::filesystem::path file = dir.value() / history_file_name(now_ms, attempt);
-        auto written = write_new_file_atomically(file, bytes.value());
+        auto written = write_new_file_atomically(file, png);
         if (!written.ok()) return could_not_save(written.error());
         if (written.value()) return path_text(file);
     }

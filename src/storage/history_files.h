@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ Result<std::filesystem::path> resolve_history_file(std::string_view path);
 /// Writes the decoded payload as "screenshot-<epoch ms>.png" in the history folder and returns the
 /// full path (invalid UTF-8 replaced). A name already taken gets "-1", "-2"… so no file is replaced.
 Result<std::string> save_history_screenshot(std::string_view png_base64, std::int64_t now_ms);
+
+/// Writes PNG bytes the core already holds as `save_history_screenshot` writes a payload.
+Result<std::string> save_history_png(std::span<const std::uint8_t> png, std::int64_t now_ms);
 
 /// The file's contents as standard Base64.
 Result<std::string> load_history_screenshot(std::string_view path);

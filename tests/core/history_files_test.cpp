@@ -5,6 +5,8 @@
 #include "env_guard.h"
 #include "inline_commands.h"
 #include "scratch_dir.h"
+#include "shell/command_table.h"
+#include "shell/served_captures.h"
 #include "util/base64.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,37 @@ TEST_F(HistoryFilesTest, CommandsRoundTripAndTheFolderIsCreatedOnRequest) {
     ASSERT_TRUE(deleted.ok());
     EXPECT_TRUE(deleted.value().is_null());
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(HistoryFilesTest, AServedCaptureIsSavedFromTheBytesTheCoreServesAndOneNoLongerKeptIsRefused) {
+    test::InlineScheduler scheduler;
+    CommandTable table(scheduler);
+    auto served = std::make_shared<ServedCaptures>();
+    register_export_commands(table, served);
+    std::vector<std::uint8_t> png = kPng;
+    png.resize(4096, 0x5A);
+    const std::string url = served->publish(ByteBuffer(png.begin(), png.end()));
+
+    auto saved = test::run_command(table, "save_history_screenshot", {{"pngBase64", url}});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const std::string path = saved.value().get<std::string>();
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), expected_dir());
+    EXPECT_EQ(test::read_bytes(path), png);
+
+    const struct {
+        const char* what;
+        std::string payload;
+    } gone[] = {
+        {"a capture published before the latest", url},
+        {"a capture never published", "quillframe://app/captures/unknown.png"},
+    };
+    served->publish(ByteBuffer(kPng.begin(), kPng.end()));
+    for (const auto& [what, payload] : gone) {
+        auto refused = test::run_command(table, "save_history_screenshot", {{"pngBase64", payload}});
+        ASSERT_FALSE(refused.ok()) << what;
+        EXPECT_EQ(refused.error(), "errors.capture_no_longer_available") << what;
+    }
+    EXPECT_EQ(test::entries_of(expected_dir()).size(), 1U) << "nothing is written for a capture no longer kept";
 }
 
 TEST_F(HistoryFilesTest, FallsBackToPicturesWithoutAUserDirsEntry) {

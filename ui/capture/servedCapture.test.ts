@@ -1,12 +1,8 @@
-import { captureImageDataUrl, isServedCaptureUrl } from "./servedCapture";
+import { captureImageUrl, isServedCaptureUrl } from "./servedCapture";
 import { toPngDataUrl } from "./pngPayload";
 
 const SERVED = "quillframe://app/captures/9b2c.png";
 const PNG_BYTES = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-
-async function readAsDataUrl(blob: Blob): Promise<string> {
-  return `data:${blob.type};base64,${Buffer.from(await blob.arrayBuffer()).toString("base64")}`;
-}
 
 describe("served captures", () => {
   it.each([
@@ -24,22 +20,29 @@ describe("served captures", () => {
     expect(toPngDataUrl("iVBORw0KGgo")).toBe("data:image/png;base64,iVBORw0KGgo");
   });
 
-  it("reads a served capture once as a PNG data URL of its bytes", async () => {
+  it("fetches a served capture once and holds its bytes as a PNG blob, never as text", async () => {
     const fetched: string[] = [];
-    const result = await captureImageDataUrl(
+    const held: [Blob, string][] = [];
+    const result = await captureImageUrl(
       SERVED,
       async (url) => {
         fetched.push(url);
-        return new Blob([PNG_BYTES], { type: "image/png" });
+        return new Blob([PNG_BYTES], { type: "application/octet-stream" });
       },
-      readAsDataUrl,
+      (blob, servedUrl) => {
+        held.push([blob, servedUrl]);
+        return "blob:quillframe://app/1";
+      },
     );
     expect(fetched).toEqual([SERVED]);
-    expect(result).toEqual({ ok: true, data: `data:image/png;base64,${Buffer.from(PNG_BYTES).toString("base64")}` });
+    expect(result).toEqual({ ok: true, data: "blob:quillframe://app/1" });
+    expect(held.map(([blob, servedUrl]) => [blob.type, servedUrl])).toEqual([["image/png", SERVED]]);
+    const [[blob] = [new Blob()]] = held;
+    expect(new Uint8Array(await blob.arrayBuffer())).toEqual(PNG_BYTES);
   });
 
   it("passes a data URL through without fetching", async () => {
-    const result = await captureImageDataUrl("data:image/png;base64,AAAA", async () => {
+    const result = await captureImageUrl("data:image/png;base64,AAAA", async () => {
       throw new Error("must not fetch");
     });
     expect(result).toEqual({ ok: true, data: "data:image/png;base64,AAAA" });
@@ -50,7 +53,7 @@ describe("served captures", () => {
     ["an empty body", SERVED, async () => new Blob([])],
     ["a URL of another origin", "https://example.com/a.png", async () => new Blob([PNG_BYTES])],
   ])("refuses %s with \"Failed to load image\"", async (_case, image, fetcher) => {
-    expect(await captureImageDataUrl(image, fetcher, readAsDataUrl)).toEqual({
+    expect(await captureImageUrl(image, fetcher, () => "blob:never")).toEqual({
       ok: false,
       error: { key: "status.failed_to_load_image" },
     });

@@ -1,3 +1,4 @@
+import { heldImages } from "../editor/render/heldImages";
 import { fail, ok, type Result } from "../services/result";
 
 /**
@@ -19,31 +20,28 @@ const fetchBlob: BlobFetcher = async (url) => {
   return response.blob();
 };
 
-function blobDataUrl(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error("read failed"));
-    reader.readAsDataURL(blob);
-  });
-}
+/** Keeps a fetched capture's bytes in the page and gives the URL they load from. */
+export type BlobHolder = (blob: Blob, servedUrl: string) => string;
+
+const holdBlob: BlobHolder = (blob, servedUrl) => heldImages.hold(blob, servedUrl);
 
 /**
- * The image data URL of a finished capture: a data URL as it is; a served capture fetched once
- * from the core and read as a PNG data URL. Anything else, or a capture the core no longer
- * serves, is "Failed to load image".
+ * The URL the editor loads a finished capture from: a data URL as it is; a served capture
+ * fetched once from the core and held as a blob, by its object URL (its bytes are never turned
+ * into text on the page). Anything else, or a capture the core no longer serves, is "Failed to
+ * load image".
  */
-export async function captureImageDataUrl(
+export async function captureImageUrl(
   image: string,
   fetcher: BlobFetcher = fetchBlob,
-  readDataUrl: (blob: Blob) => Promise<string> = blobDataUrl,
+  hold: BlobHolder = holdBlob,
 ): Promise<Result<string>> {
   if (image.startsWith("data:")) return ok(image);
   if (!isServedCaptureUrl(image)) return fail("status.failed_to_load_image");
   try {
     const blob = await fetcher(image);
     if (blob.size === 0) return fail("status.failed_to_load_image");
-    return ok(await readDataUrl(blob.type === "image/png" ? blob : new Blob([blob], { type: "image/png" })));
+    return ok(hold(blob.type === "image/png" ? blob : new Blob([blob], { type: "image/png" }), image));
   } catch {
     return fail("status.failed_to_load_image");
   }

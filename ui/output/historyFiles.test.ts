@@ -29,6 +29,57 @@ describe("historyFiles", () => {
     expect(await files.saveOriginalScreenshot("no comma")).toEqual({ ok: false, error: { key: "errors.invalid_image_data" } });
   });
 
+  describe("a capture the page holds as a blob of what the core served", () => {
+    const HELD = "blob:quillframe://app/5e1d";
+    const SERVED = "quillframe://app/captures/5e1d.png";
+
+    function heldShell(reply: (args?: Record<string, unknown>) => unknown) {
+      const calls: unknown[] = [];
+      const reads: string[] = [];
+      const files = createHistoryFiles({
+        isAvailable: () => true,
+        invoke: fakeInvoke((_command, args) => {
+          calls.push(args?.pngBase64);
+          return reply(args);
+        }),
+        servedUrlOf: (url) => (url === HELD ? SERVED : null),
+        readAsDataUrl: async (url) => {
+          reads.push(url);
+          return "data:image/png;base64,QkxPQg==";
+        },
+      });
+      return { files, calls, reads };
+    }
+
+    it.each([
+      ["the core still holds it: it writes its own bytes", () => "/p/screenshot-2.png", { ok: true, data: { filePath: "/p/screenshot-2.png" } }, [SERVED], []],
+      [
+        "the core has let it go: the page's bytes are sent instead",
+        (args?: Record<string, unknown>) => {
+          if (args?.pngBase64 === SERVED) throw new Error("errors.capture_no_longer_available");
+          return "/p/screenshot-3.png";
+        },
+        { ok: true, data: { filePath: "/p/screenshot-3.png" } },
+        [SERVED, "QkxPQg=="],
+        [HELD],
+      ],
+      [
+        "another failure is reported as it is",
+        () => {
+          throw new Error("errors.export.couldNotSaveScreenshot");
+        },
+        { ok: false, error: { key: "errors.export.couldNotSaveScreenshot" } },
+        [SERVED],
+        [],
+      ],
+    ])("%s", async (_case, reply, expected, sent, read) => {
+      const { files, calls, reads } = heldShell(reply);
+      expect(await files.saveOriginalScreenshot(HELD)).toEqual(expected);
+      expect(calls).toEqual(sent);
+      expect(reads).toEqual(read);
+    });
+  });
+
   it("decodes the core's save error, with its fallback", async () => {
     const encoded = shellWith(failing('{"key":"errors.invalidPngBase64","params":{"error":"Invalid padding."}}'));
     expect(await encoded.files.saveOriginalScreenshot("data:,A")).toEqual({

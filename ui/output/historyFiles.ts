@@ -7,7 +7,13 @@ import { isCompletePngDataUrl } from "./pngPayload";
 export interface HistoryFilesShell {
   isAvailable(): boolean;
   invoke: Invoke;
+  /** For an image the page holds as a blob of a capture the core served, the URL it was served at. */
+  servedUrlOf?: (imageUrl: string) => string | null;
+  /** Reads an image the page holds (an object URL) as a data URL. */
+  readAsDataUrl?: (imageUrl: string) => Promise<string>;
 }
+
+const CAPTURE_GONE = "errors.capture_no_longer_available";
 
 /** The raw text of a failed call (not parsed), or the fallback. */
 function rawMessage(error: unknown, fallback: string): string {
@@ -30,18 +36,37 @@ export function createHistoryFiles(shell: HistoryFilesShell) {
     }
   }
 
+  async function savePayload(pngBase64: string): Promise<Result<{ filePath: string | null }>> {
+    try {
+      return ok({ filePath: await shell.invoke("save_history_screenshot", { pngBase64 }) });
+    } catch (error) {
+      return failWith(decodeCoreError(error, "Failed to save screenshot"));
+    }
+  }
+
+  /** Saves the payload of a data URL: the text after its first comma. */
+  function savePayloadOf(dataUrl: string): Promise<Result<{ filePath: string | null }>> {
+    const comma = dataUrl.indexOf(",");
+    return comma < 0 ? Promise.resolve(fail("errors.invalid_image_data")) : savePayload(dataUrl.slice(comma + 1));
+  }
+
   return {
-    /** Writes the image's PNG into the history folder; outside the shell there is no file. */
-    async saveOriginalScreenshot(dataUrl: string): Promise<Result<{ filePath: string | null }>> {
-      if (dataUrl === "") return fail("errors.missing_screenshot_data");
+    /**
+     * Writes the image's PNG into the history folder; outside the shell there is no file. A
+     * capture the core served is written from the bytes the core still holds; only when it has
+     * let them go are they read here and sent.
+     */
+    async saveOriginalScreenshot(imageUrl: string): Promise<Result<{ filePath: string | null }>> {
+      if (imageUrl === "") return fail("errors.missing_screenshot_data");
       if (!shell.isAvailable()) return ok({ filePath: null });
-      const comma = dataUrl.indexOf(",");
-      if (comma < 0) return fail("errors.invalid_image_data");
+      const served = shell.servedUrlOf?.(imageUrl) ?? null;
+      if (served === null || shell.readAsDataUrl === undefined) return savePayloadOf(imageUrl);
+      const saved = await savePayload(served);
+      if (saved.ok || saved.error.key !== CAPTURE_GONE) return saved;
       try {
-        const filePath = await shell.invoke("save_history_screenshot", { pngBase64: dataUrl.slice(comma + 1) });
-        return ok({ filePath });
-      } catch (error) {
-        return failWith(decodeCoreError(error, "Failed to save screenshot"));
+        return await savePayloadOf(await shell.readAsDataUrl(imageUrl));
+      } catch {
+        return fail("errors.invalid_image_data");
       }
     },
 

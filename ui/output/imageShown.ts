@@ -1,3 +1,4 @@
+import { displayUrl } from "../editor/render/displayUrl";
 import type { ImageLoadFollower } from "../editor/store/ports";
 
 /** Tells whether the editor already shows an image, decoded and on screen. */
@@ -36,8 +37,8 @@ export function afterImageShown(follower: ImageLoadFollower, probe: ImageShownPr
   };
 }
 
-/** The editor canvas's screenshot element shows this image, fully decoded. */
+/** The editor canvas's screenshot element shows this image (by the URL it displays it from), fully decoded. */
 export function canvasShowsImage(dataUrl: string): boolean {
   const image = document.querySelector<HTMLImageElement>("img.qf-canvas-image");
-  return image !== null && image.getAttribute("src") === dataUrl && image.complete && image.naturalWidth > 0;
+  return image !== null && image.getAttribute("src") === displayUrl(dataUrl) && image.complete && image.naturalWidth > 0;
 }

@@ -1,5 +1,6 @@
 // The page's output services, built once over the real shell, storage and browser facilities.
 import type { KeyValueStorage } from "../editor/model/keyValueStorage";
+import { heldImages } from "../editor/render/heldImages";
 import type { OutputPort } from "../editor/store/ports";
 import { pageChannel } from "../services/coreChannel";
 import { ok } from "../services/result";
@@ -22,7 +23,23 @@ export const pageClipboard = createClipboardService({
 
 export const pageSaveService = createSaveService({ shell: desktopOutputShell, download: browserDownload });
 
-export const pageHistoryFiles = createHistoryFiles({ isAvailable: desktopOutputShell.isAvailable, invoke: pageChannel.invoke });
+/** The bytes behind an object URL the page holds, as a data URL. */
+async function objectUrlDataUrl(url: string): Promise<string> {
+  const blob = await (await fetch(url)).blob();
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error ?? new Error("read failed"));
+    reader.readAsDataURL(blob);
+  });
+}
+
+export const pageHistoryFiles = createHistoryFiles({
+  isAvailable: desktopOutputShell.isAvailable,
+  invoke: pageChannel.invoke,
+  servedUrlOf: (url) => heldImages.servedUrlOf(url),
+  readAsDataUrl: objectUrlDataUrl,
+});
 
 export function createPageHistoryStore(storage: KeyValueStorage) {
   return createHistoryStore({

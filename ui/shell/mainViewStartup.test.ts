@@ -31,7 +31,7 @@ async function settle(): Promise<void> {
 function startWith(
   showAppAfterCapture: boolean,
   onReady: () => void = () => undefined,
-  captureImageDataUrl?: (image: string) => Promise<Result<string>>,
+  captureImageUrl?: (image: string) => Promise<Result<string>>,
 ) {
   const kit = createTestKit();
   kit.store.setState({ settings: { ...kit.store.getState().settings, showAppAfterCapture } });
@@ -41,7 +41,7 @@ function startWith(
     revealMainWindow: async () => void calls.push("reveal"),
     syncTrayLabels: async () => void calls.push("tray"),
     onReady,
-    ...(captureImageDataUrl === undefined ? {} : { captureImageDataUrl }),
+    ...(captureImageUrl === undefined ? {} : { captureImageUrl }),
   });
   return { kit, calls, stop };
 }
@@ -60,7 +60,7 @@ describe("main view start-up", () => {
     stop();
   });
 
-  it("loads a capture the core serves by URL as the data URL read from it", async () => {
+  it("loads a capture the core serves by URL as the image URL the page holds it at", async () => {
     const served = "quillframe://app/captures/0f1e.png";
     const asked: string[] = [];
     const { kit, calls, stop } = startWith(true, undefined, async (image) => {

@@ -9,7 +9,7 @@ import { recordBreadcrumb } from "../services/breadcrumbs";
 import { setCrashContextProvider } from "../services/crashContext";
 import { mainViewCrashFacts } from "./mainViewCrashFacts";
 import type { CaptureShortcutWiringDeps } from "../desktop/captureShortcutWiring";
-import { captureImageDataUrl } from "../capture/servedCapture";
+import { captureImageUrl } from "../capture/servedCapture";
 import type { Result } from "../services/result";
 
 export interface MainViewStartupDeps {
@@ -23,19 +23,19 @@ export interface MainViewStartupDeps {
   onReady?: () => void;
   /** Registers the capture shortcuts, the Print Screen takeover and the clipboard pickup; returns their clean-up. */
   startCaptureShortcuts?: (deps: CaptureShortcutWiringDeps) => () => void;
-  /** Turns a finished capture (a data URL, or the URL of a capture the core serves) into a data URL. */
-  captureImageDataUrl?: (image: string) => Promise<Result<string>>;
+  /** Turns a finished capture (a data URL, or the URL of a capture the core serves) into the URL the editor loads. */
+  captureImageUrl?: (image: string) => Promise<Result<string>>;
 }
 
 /** Opens a finished capture in the editor, fetching it first when the core serves it by URL. */
 async function loadFinishedCapture(deps: MainViewStartupDeps, image: string): Promise<void> {
-  const dataUrl = await (deps.captureImageDataUrl ?? captureImageDataUrl)(image);
-  if (!dataUrl.ok) {
-    deps.store.getState().setStatusMessage(dataUrl.error);
+  const imageUrl = await (deps.captureImageUrl ?? captureImageUrl)(image);
+  if (!imageUrl.ok) {
+    deps.store.getState().setStatusMessage(imageUrl.error);
     void deps.revealMainWindow();
     return;
   }
-  await deps.store.getState().loadImageDataUrl(dataUrl.data, { source: "capture", status: { key: "Screenshot captured" } });
+  await deps.store.getState().loadImageDataUrl(imageUrl.data, { source: "capture", status: { key: "Screenshot captured" } });
   if (deps.store.getState().settings.showAppAfterCapture) void deps.revealMainWindow();
 }
 
