@@ -74,6 +74,7 @@ step "probe self-tests" probe_self_tests
 step "PNG encoders: Quillframe against libpng" png_encoders
 step "capture processes: qf-capture-once against scrot" capture_processes_vs_scrot
 step "capture_full through the page against scrot" vite_node bench/capture-through-page.ts
+step "memory after 1 and after 20 captures at 4K" vite_node bench/capture-memory.ts
 step "trigger to overlay: Quillframe against flameshot" vite_node bench/overlay-vs-flameshot.ts
 step "output: copy and history save against a file write" vite_node bench/output-copy-history.ts
 step "canvas export and pen frames" vite_node bench/canvas-export.ts

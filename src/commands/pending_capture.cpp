@@ -1,5 +1,6 @@
 #include "commands/pending_capture.h"
 
+#include "capture/capture_memory.h"
 #include "i18n_error.h"
 #include "imaging/image_decoder.h"
 #include "imaging/png_payload.h"
@@ -53,6 +54,12 @@ void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload,
     std::lock_guard guard(memo.mutex);
     memo.last = std::move(payload);
     memo.backdrop = std::move(backdrop);
+}
+
+void forget_own_capture(OwnCaptureMemo& memo) {
+    std::lock_guard guard(memo.mutex);
+    memo.last.reset();
+    memo.backdrop.reset();
 }
 
 std::optional<PreparedCapture> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64) {
@@ -152,9 +159,11 @@ void register_pending_capture_commands(CommandTable& table, SharedState& state, 
         if (!stored.value().has_value()) return Json(nullptr);
         return pending_capture_json(*stored.value());
     });
-    table.add_main("clear_pending_capture", [slot](const CommandCall&) -> Result<Json> {
+    table.add_main("clear_pending_capture", [slot, memo, &scheduler](const CommandCall&) -> Result<Json> {
         auto cleared = clear_pending_capture(*slot);
         if (!cleared.ok()) return fail(cleared.error());
+        forget_own_capture(*memo);
+        scheduler.run_on_worker(release_capture_memory);
         return Json(nullptr);
     });
 }

@@ -59,6 +59,9 @@ void remember_own_capture(OwnCaptureMemo& memo, PendingCapturePayload payload,
 /// one hand-off.
 std::optional<PreparedCapture> recognise_own_capture(OwnCaptureMemo& memo, const std::string& png_base64);
 
+/// Forgets the remembered capture, if any.
+void forget_own_capture(OwnCaptureMemo& memo);
+
 /// Checks a PNG payload: trims it, decodes the Base64 and the image. The payload keeps the
 /// untrimmed text. Errors: "errors.capture_payload_is_empty", "errors.invalidPngBase64" with
 /// the decoder's message as `error`, or the image decoder's plain text. Slow for big images:
@@ -86,6 +89,8 @@ Json pending_capture_json(const PendingCapturePayload& payload);
 /// Registers the slot and the own-capture memo in `state`, and the commands set_pending_capture
 /// (validated on a worker unless it is the remembered capture, replied to from the main thread),
 /// get_pending_capture and clear_pending_capture (main). Payloads may be URLs of `served` captures.
+/// Once the slot is cleared the capture has been handed over: the memo is forgotten and the memory
+/// kept for the next capture is released on a worker.
 void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler,
                                        const std::shared_ptr<const ServedCaptures>& served = nullptr);
 

@@ -61,4 +61,11 @@ void drop_pooled_byte_buffers() {
     dropped.swap(pool().buffers);
 }
 
+std::size_t pooled_byte_buffer_bytes() {
+    std::lock_guard guard(pool().mutex);
+    std::size_t bytes = 0;
+    for (const auto& buffer : pool().buffers) bytes += buffer.capacity();
+    return bytes;
+}
+
 }  // namespace quillframe

@@ -1,6 +1,7 @@
 #include "commands/pending_capture.h"
 
 #include "capture_test_files.h"
+#include "imaging/byte_buffer_pool.h"
 #include "inline_commands.h"
 #include "shell/shared_state.h"
 #include "util/base64.h"
@@ -110,6 +111,23 @@ TEST_F(PendingCaptureCommands, TheCoresOwnCaptureIsTakenWithItsKnownSizeOnceThen
 
     remember_own_capture(*memo, {own, 4, 4});
     EXPECT_FALSE(run("set_pending_capture", {{"pngBase64", own + "A"}}).ok()) << "only the exact text is recognised";
+}
+
+TEST_F(PendingCaptureCommands, ClearingTheSlotHandsTheCaptureOverAndLetsGoOfWhatWasKeptForIt) {
+    auto memo = state_.get<OwnCaptureMemo>();
+    ASSERT_NE(memo, nullptr);
+    ASSERT_TRUE(run("set_pending_capture", {{"pngBase64", payload_of(test::sample_image(2, 2))}}).ok());
+    // A capture the page never handed back: only the memo holds it.
+    const std::string own = base64_encode(std::vector<std::uint8_t>{'o', 'w', 'n'});
+    remember_own_capture(*memo, {own, 1920, 1080});
+    drop_pooled_byte_buffers();
+    recycle_byte_buffer(ByteBuffer(std::size_t{4} << 20));
+    ASSERT_GT(pooled_byte_buffer_bytes(), 0U);
+
+    EXPECT_EQ(run("clear_pending_capture").value(), Json(nullptr));
+    EXPECT_EQ(run("get_pending_capture").value(), Json(nullptr));
+    EXPECT_FALSE(recognise_own_capture(*memo, own).has_value()) << "the memo is forgotten";
+    EXPECT_EQ(pooled_byte_buffer_bytes(), 0U) << "the pooled buffers are freed";
 }
 
 TEST(PendingCaptureSlot, IsRegisteredOnceInTheSharedState) {
