@@ -1,7 +1,8 @@
 // From a capture trigger to the region overlay on screen, on 1920 × 1080 and 3840 × 2160 Xvfb desktops showing a
 // desktop-like picture, observed from outside by quillframe-overlay-probe:
-//   - Quillframe: the tray's "Take screenshot" item clicked over D-Bus, as a StatusNotifierItem
-//     host clicks it (the app then gets "tray-capture"); times until the overlay window is mapped
+//   - Quillframe: the "tray-capture" event, sent by the app's own Capture() method on the session
+//     bus (the tray's "Take screenshot" item sends the same event, but only once its menu has had
+//     400 ms to fade, a wait that is not the capture's); times until the overlay window is mapped
 //     and until the screen first shows the frozen desktop under the overlay's 45 % black layer.
 //     Two cases: the app waiting in the tray with its window hidden (as flameshot waits), which
 //     the goal is about, and the editor window showing, which must vanish (250 ms) before the
@@ -20,7 +21,6 @@ import { promisify } from "node:util";
 import { launchApp, waitFor, type AppUnderTest } from "../e2e/support/app";
 import { stopProcess } from "../e2e/support/childProcess";
 import type { Desktop } from "../e2e/support/desktop";
-import { connectTray, TRAY_MENU_PATH } from "../e2e/support/tray";
 import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "../e2e/support/overlayPages";
 import { visibleWindows } from "../e2e/support/x11";
 import { desktopEnv, startSceneDesktop } from "./support/benchDesktop";
@@ -40,13 +40,9 @@ const OVERLAY_DIM_ALPHA = 0x73 / 255;
 const SHORTCUT_TRIGGER = ["xdotool", "key", "ctrl+shift+4"];
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** The D-Bus call a tray host makes when the user clicks "Take screenshot". */
-async function trayCaptureTrigger(app: AppUnderTest): Promise<string[]> {
-  const tray = await connectTray(app);
-  const entry = await waitFor(async () => (await tray.menu()).find((item) => item.label === "Take screenshot"), "the tray's capture item");
-  return ["gdbus", "call", "--session", "--dest", tray.busName, "--object-path", TRAY_MENU_PATH,
-    "--method", "com.canonical.dbusmenu.Event", "--", String(entry.id), "clicked", "<int32 0>", "0"];
-}
+/** "tray-capture" at once: the app's Capture() method on the session bus, as `quillframe --capture` calls it. */
+const TRAY_CAPTURE_TRIGGER = ["gdbus", "call", "--session", "--dest", "org.quillframe.Quillframe",
+  "--object-path", "/org/quillframe/Quillframe", "--method", "org.quillframe.Quillframe.Capture"];
 
 /** Presses Escape in the overlay, as the user cancels, and waits for the main window to come back. */
 async function cancelQuillframeOverlay(app: AppUnderTest, desktop: Desktop, main: string): Promise<void> {
@@ -102,7 +98,7 @@ async function benchAt(width: number, height: number): Promise<void> {
   try {
     await waitForMainView(app);
     const main = await app.driver.getWindowHandle();
-    const trigger = await trayCaptureTrigger(app);
+    const trigger = TRAY_CAPTURE_TRIGGER;
     flameshot = await startFlameshot(desktop);
     const inTray: OverlayObservation[] = [];
     const withEditor: OverlayObservation[] = [];
@@ -124,11 +120,11 @@ async function benchAt(width: number, height: number): Promise<void> {
       }
     }
     console.log(`${width} × ${height}, trigger to overlay:`);
-    const trayMapped = report("Quillframe in the tray, tray click to overlay window mapped", inTray, (o) => o.mapMs);
-    const trayImage = report("Quillframe in the tray, tray click to overlay showing the frozen desktop", inTray, (o) => o.imageMs);
-    report("Quillframe in the tray, the tray click's D-Bus call returned", inTray, (o) => o.triggerExitMs);
-    const editorMapped = report("Quillframe with its window showing, tray click to overlay window mapped", withEditor, (o) => o.mapMs);
-    const editorImage = report("Quillframe with its window showing, tray click to the frozen desktop", withEditor, (o) => o.imageMs);
+    const trayMapped = report("Quillframe in the tray, tray-capture to overlay window mapped", inTray, (o) => o.mapMs);
+    const trayImage = report("Quillframe in the tray, tray-capture to overlay showing the frozen desktop", inTray, (o) => o.imageMs);
+    report("Quillframe in the tray, the Capture() D-Bus call returned", inTray, (o) => o.triggerExitMs);
+    const editorMapped = report("Quillframe with its window showing, tray-capture to overlay window mapped", withEditor, (o) => o.mapMs);
+    const editorImage = report("Quillframe with its window showing, tray-capture to the frozen desktop", withEditor, (o) => o.imageMs);
     const keyMapped = report("Quillframe in the tray, shortcut press to overlay window mapped", byShortcut, (o) => o.mapMs);
     const keyImage = report("Quillframe in the tray, shortcut press to the frozen desktop", byShortcut, (o) => o.imageMs);
     const theirsMapped = report("flameshot gui to its overlay window mapped", theirs, (o) => o.mapMs);

@@ -310,6 +310,38 @@ describe("capturing a region through the overlay", () => {
     await awaitMainEvent(app, main, overlay.handle, "capture-cancelled");
   });
 
+  it("maps the overlay over the frozen desktop, dimmed, with the pages' web process stopped right after it asked for the capture", async () => {
+    const { app, main } = await launchMain("overlay-native-first");
+    await app.invoke("plugin:window|hide", { label: "main" });
+    await waitFor(async () => ((await visibleWindows(desktop.display, "Quillframe")).length === 0 ? true : undefined), "the main window to go");
+    await paintScreen();
+    const webProcesses = descendantsNamed(await app.pid(), "WebKitWebProces");
+    expect(webProcesses.length).toBeGreaterThan(0);
+
+    // WebDriver hears back from the page after the page's message to the core: the core has it.
+    await app.send("capture_into_overlay");
+    for (const pid of webProcesses) process.kill(pid, "SIGSTOP");
+    const onScreen = join(testOutput, "overlay-pages-stopped.png");
+    const shown = async () => {
+      if ((await visibleWindows(desktop.display, OVERLAY_TITLE)).length !== 1) return ["no overlay window on screen"];
+      await screenshot(desktop.display, onScreen);
+      return dimmedPatternMismatches(decodePng(readFileSync(onScreen)));
+    };
+    let mismatches: string[];
+    try {
+      mismatches = await waitFor(async () => ((await shown()).length === 0 ? [] : undefined), "the frozen desktop with no page running").catch(shown);
+    } finally {
+      for (const pid of webProcesses) process.kill(pid, "SIGCONT");
+    }
+    expect(mismatches).toEqual([]);
+
+    // Once the pages run again the overlay's page takes over with the same capture.
+    const overlay = await enterOverlay(app, main);
+    expect([overlay.width, overlay.height]).toEqual([SCREEN.width, SCREEN.height]);
+    await press(app.driver, Key.ESCAPE);
+    await awaitMainEvent(app, main, overlay.handle, "capture-cancelled");
+  });
+
   it("shows the frozen desktop throughout a drag: the selection undimmed, the rest dimmed by 45 % black, while the button is held and after", async () => {
     const { app, main } = await launchMain("overlay-held-drag");
     await paintScreen();

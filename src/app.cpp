@@ -9,6 +9,7 @@
 #include "desktop/trigger_watcher.h"
 #include "lifecycle.h"
 #include "shell/app_icon.h"
+#include "shell/capture_overlay_window.h"
 #include "shell/command_registry.h"
 #include "shell/page_guard.h"
 #include "shell/served_captures.h"
@@ -72,14 +73,6 @@ WindowOptions main_window_options() {
     options.title = kProductName;
     options.width = 860;
     options.height = 560;
-    return options;
-}
-
-/// The region overlay's window as the capture flow asks for it; one is kept loaded ahead of time.
-WindowOptions capture_overlay_standby_options() {
-    WindowOptions options;
-    options.label = "capture-overlay";
-    options.page = "index.html?mode=overlay";
     return options;
 }
 
@@ -219,7 +212,8 @@ Status Application::build() {
     if (auto slot = state_.get<PendingCapture>()) {
         windows_.set_backdrop("capture-overlay", [slot] { return pending_backdrop(*slot); });
     }
-    windows_.keep_standby(capture_overlay_standby_options(), overlay_standby_delay_ms(automation));
+    // The region overlay's window is kept loaded ahead of time.
+    windows_.keep_standby(capture_overlay_options(), overlay_standby_delay_ms(automation));
     windows_.set_web_process_lost_handler([this] {
         // The main page reloads; it hears of the restart once it listens to events again.
         page_actions_.await_ready_again();

@@ -70,17 +70,24 @@ Result<Json> reply_text(const Result<std::string>& payload) {
 
 }  // namespace
 
-Result<RgbaImage> capture_full_image() {
+Result<StitchedCapture> capture_full_desktop() {
     if (is_wayland_session()) {
         auto dir = app_data_dir();
         if (!dir.ok()) return fail(dir.error());
-        return capture_wayland_desktop(dir.value());
+        auto image = capture_wayland_desktop(dir.value());
+        if (!image.ok()) return fail(image.error());
+        const VirtualDesktopBounds bounds{0, 0, image.value().width, image.value().height};
+        return StitchedCapture{std::move(image).value(), bounds};
     }
     auto source = open_x11_source();
     if (!source.ok()) return fail(source.error());
-    auto stitched = capture_stitched_desktop(source.value());
-    if (!stitched.ok()) return fail(stitched.error());
-    return std::move(stitched.value().image);
+    return capture_stitched_desktop(source.value());
+}
+
+Result<RgbaImage> capture_full_image() {
+    auto desktop = capture_full_desktop();
+    if (!desktop.ok()) return fail(desktop.error());
+    return std::move(desktop.value().image);
 }
 
 std::string png_hand_off_text(ByteBuffer png, ServedCaptures* served) {

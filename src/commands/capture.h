@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/screen_source.h"
+#include "capture/stitched_capture.h"
 #include "capture/virtual_desktop.h"
 #include "imaging/byte_buffer.h"
 #include "imaging/rgba_image.h"
@@ -29,6 +30,10 @@ struct RegionBounds {
 /// The whole desktop as RGBA: from the screenshot portal on Wayland, else stitched from the X11
 /// monitors. Blocks; run it on a worker thread.
 Result<RgbaImage> capture_full_image();
+
+/// `capture_full_image` with the desktop rectangle it shows: the monitors' bounds on X11, the
+/// image's own size at 0, 0 from the portal.
+Result<StitchedCapture> capture_full_desktop();
 
 /// A PNG payload with the size of the image it holds, and that image's pixels.
 struct EncodedCapture {

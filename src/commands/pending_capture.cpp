@@ -19,6 +19,12 @@ namespace {
 
 constexpr const char* kLockFailed = "Failed to lock capture state";
 
+using Readers = std::vector<std::function<void()>>;
+
+void run_readers(Readers readers) {
+    for (auto& reader : readers) reader();
+}
+
 /// Runs `body` with the slot locked; a lock that cannot be taken is "Failed to lock capture state".
 template <typename Body>
 auto with_slot(PendingCapture& slot, Body body) -> decltype(body(slot.payload)) {
@@ -45,6 +51,13 @@ Result<RgbaImage> decode_payload_image(std::string_view payload, const ServedCap
     auto bytes = base64_decode(payload);
     if (!bytes.ok()) return fail(err_with("errors.invalidPngBase64", "error", bytes.error()));
     return decode_image(bytes.value());
+}
+
+Result<Json> read_pending_json(PendingCapture& slot) {
+    auto stored = get_pending_capture(slot);
+    if (!stored.ok()) return fail(stored.error());
+    if (!stored.value().has_value()) return Json(nullptr);
+    return pending_capture_json(*stored.value());
 }
 
 }  // namespace
@@ -89,11 +102,45 @@ Result<PendingCapturePayload> validate_pending_capture(const std::string& png_ba
 
 Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload,
                                                   std::shared_ptr<const BackdropImage> backdrop) {
-    return with_slot(slot, [&](std::optional<PendingCapturePayload>& stored) -> Result<PendingCapturePayload> {
+    Readers released;
+    auto outcome = with_slot(slot, [&](std::optional<PendingCapturePayload>& stored) -> Result<PendingCapturePayload> {
         stored = payload;
         slot.backdrop = std::move(backdrop);
+        slot.filling = 0;
+        released.swap(slot.readers);
         return std::move(payload);
     });
+    run_readers(std::move(released));
+    return outcome;
+}
+
+std::uint64_t begin_pending_fill(PendingCapture& slot, std::shared_ptr<const BackdropImage> backdrop) {
+    std::lock_guard guard(slot.mutex);
+    slot.payload.reset();
+    slot.backdrop = std::move(backdrop);
+    slot.filling = ++slot.last_ticket;
+    return slot.filling;
+}
+
+bool end_pending_fill(PendingCapture& slot, std::uint64_t ticket, std::optional<PendingCapturePayload> payload) {
+    Readers released;
+    {
+        std::lock_guard guard(slot.mutex);
+        if (ticket == 0 || slot.filling != ticket) return false;
+        slot.filling = 0;
+        slot.payload = std::move(payload);
+        if (!slot.payload.has_value()) slot.backdrop.reset();
+        released.swap(slot.readers);
+    }
+    run_readers(std::move(released));
+    return true;
+}
+
+bool wait_for_pending_fill(PendingCapture& slot, std::function<void()> reader) {
+    std::lock_guard guard(slot.mutex);
+    if (slot.filling == 0) return false;
+    slot.readers.push_back(std::move(reader));
+    return true;
 }
 
 std::shared_ptr<const BackdropImage> pending_backdrop(PendingCapture& slot) {
@@ -109,11 +156,16 @@ Result<std::optional<PendingCapturePayload>> get_pending_capture(PendingCapture&
 }
 
 Status clear_pending_capture(PendingCapture& slot) {
-    return with_slot(slot, [&slot](std::optional<PendingCapturePayload>& stored) -> Status {
+    Readers released;
+    auto cleared = with_slot(slot, [&](std::optional<PendingCapturePayload>& stored) -> Status {
         stored.reset();
         slot.backdrop.reset();
+        slot.filling = 0;
+        released.swap(slot.readers);
         return Unit{};
     });
+    run_readers(std::move(released));
+    return cleared;
 }
 
 Json pending_capture_json(const PendingCapturePayload& payload) {
@@ -153,11 +205,14 @@ void register_pending_capture_commands(CommandTable& table, SharedState& state, 
             scheduler.run_on_main([shared_reply, outcome] { (*shared_reply)(std::move(*outcome)); });
         });
     });
-    table.add_main("get_pending_capture", [slot](const CommandCall&) -> Result<Json> {
-        auto stored = get_pending_capture(*slot);
-        if (!stored.ok()) return fail(stored.error());
-        if (!stored.value().has_value()) return Json(nullptr);
-        return pending_capture_json(*stored.value());
+    // The overlay's page may ask while the capture it shows is still being encoded: it is
+    // answered once the capture is in.
+    table.add_async("get_pending_capture", [slot, &scheduler](const CommandCall&, Reply reply) {
+        auto shared_reply = std::make_shared<Reply>(std::move(reply));
+        const bool waiting = wait_for_pending_fill(*slot, [slot, &scheduler, shared_reply] {
+            scheduler.run_on_main([slot, shared_reply] { (*shared_reply)(read_pending_json(*slot)); });
+        });
+        if (!waiting) (*shared_reply)(read_pending_json(*slot));
     });
     table.add_main("clear_pending_capture", [slot, memo, &scheduler](const CommandCall&) -> Result<Json> {
         auto cleared = clear_pending_capture(*slot);

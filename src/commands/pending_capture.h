@@ -5,10 +5,12 @@
 #include "util/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillframe {
 
@@ -28,10 +30,17 @@ struct PendingCapturePayload {
 
 /// The one process-wide pending-capture slot, registered in the shared state. Next to the payload
 /// it keeps the same picture ready to paint, for the overlay window to show the moment it maps.
+/// While a capture is on its way in (its picture already there, its PNG still being encoded),
+/// readers wait for it.
 struct PendingCapture {
     std::mutex mutex;
     std::optional<PendingCapturePayload> payload;
     std::shared_ptr<const BackdropImage> backdrop;
+    /// The ticket of the fill in progress (see `begin_pending_fill`), 0 when there is none.
+    std::uint64_t filling = 0;
+    std::uint64_t last_ticket = 0;
+    /// Readers waiting for the fill in progress to end.
+    std::vector<std::function<void()>> readers;
 };
 
 /// A payload with its picture ready to paint (null when there is none).
@@ -73,14 +82,25 @@ Result<PendingCapturePayload> validate_pending_capture(const std::string& png_ba
 /// "errors.capture_no_longer_available".
 Result<PreparedCapture> prepare_pending_capture(const std::string& png_base64, const ServedCaptures* served = nullptr);
 
-/// Stores the payload, replacing any earlier one, with the picture that goes with it (or none).
+/// Stores the payload, replacing any earlier one, with the picture that goes with it (or none). A
+/// fill in progress is overtaken: its readers get this payload.
 Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingCapturePayload payload,
                                                   std::shared_ptr<const BackdropImage> backdrop = nullptr);
+/// A capture is on its way into the slot: the slot is emptied and shows `backdrop` meanwhile, and
+/// readers wait (`wait_for_pending_fill`) until the fill ends. Returns the fill's ticket.
+std::uint64_t begin_pending_fill(PendingCapture& slot, std::shared_ptr<const BackdropImage> backdrop);
+/// Ends fill `ticket` with its payload, or without one (the slot is left empty, its picture
+/// dropped), and runs the waiting readers. A fill overtaken by a later fill, set or clear changes
+/// nothing: false then.
+bool end_pending_fill(PendingCapture& slot, std::uint64_t ticket, std::optional<PendingCapturePayload> payload);
+/// While a fill is in progress, keeps `reader` to run once it ends (on the thread that ends it, with
+/// the slot unlocked) and returns true; otherwise returns false and drops `reader`.
+bool wait_for_pending_fill(PendingCapture& slot, std::function<void()> reader);
 /// The picture of the stored payload ready to paint, or null.
 std::shared_ptr<const BackdropImage> pending_backdrop(PendingCapture& slot);
 /// A copy of the stored payload, or nullopt.
 Result<std::optional<PendingCapturePayload>> get_pending_capture(PendingCapture& slot);
-/// Empties the slot.
+/// Empties the slot; a fill in progress is overtaken and its readers find the slot empty.
 Status clear_pending_capture(PendingCapture& slot);
 
 /// `{pngBase64, width, height}`.
@@ -88,9 +108,9 @@ Json pending_capture_json(const PendingCapturePayload& payload);
 
 /// Registers the slot and the own-capture memo in `state`, and the commands set_pending_capture
 /// (validated on a worker unless it is the remembered capture, replied to from the main thread),
-/// get_pending_capture and clear_pending_capture (main). Payloads may be URLs of `served` captures.
-/// Once the slot is cleared the capture has been handed over: the memo is forgotten and the memory
-/// kept for the next capture is released on a worker.
+/// get_pending_capture (answered once a fill in progress has ended) and clear_pending_capture
+/// (main). Payloads may be URLs of `served` captures. Once the slot is cleared the capture has been
+/// handed over: the memo is forgotten and the memory kept for the next capture is released on a worker.
 void register_pending_capture_commands(CommandTable& table, SharedState& state, Scheduler& scheduler,
                                        const std::shared_ptr<const ServedCaptures>& served = nullptr);
 

@@ -38,32 +38,51 @@ std::uint8_t dim_channel(std::uint8_t value, std::uint8_t dim_alpha) {
     return static_cast<std::uint8_t>((unsigned{value} * (255U - dim_alpha) + 127) / 255);
 }
 
-std::shared_ptr<const BackdropImage> make_dimmed_backdrop(RgbaImage image, std::uint8_t dim_alpha) {
-    if (image.width == 0 || image.height == 0 || image.pixels.size() < rgba_byte_size(image.width, image.height)) {
-        return nullptr;
-    }
+namespace {
+
+bool has_pixels(const RgbaImage& image) {
+    return image.width != 0 && image.height != 0 && image.pixels.size() >= rgba_byte_size(image.width, image.height);
+}
+
+/// Writes `count` RGBA pixels of `in` to `out` as dimmed RGB24 words; `out` may be `in`.
+void dim_pixels(const std::uint8_t* in, std::uint8_t* out, std::size_t count, std::uint8_t dim_alpha) {
     const auto dim = dim_table(dim_alpha);
-    std::uint8_t* bytes = image.pixels.data();
-    const std::size_t count = std::size_t{image.width} * image.height;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* px = bytes + i * 4;
-        std::uint8_t r = px[0];
-        std::uint8_t g = px[1];
-        std::uint8_t b = px[2];
-        const std::uint8_t a = px[3];
+    for (std::size_t i = 0; i < count; ++i, in += 4, out += 4) {
+        std::uint8_t r = in[0];
+        std::uint8_t g = in[1];
+        std::uint8_t b = in[2];
+        const std::uint8_t a = in[3];
         if (a != 255) {
             r = over_black(r, a);
             g = over_black(g, a);
             b = over_black(b, a);
         }
         const std::uint32_t word = (std::uint32_t{dim[r]} << 16) | (std::uint32_t{dim[g]} << 8) | dim[b];
-        std::memcpy(px, &word, sizeof word);
+        std::memcpy(out, &word, sizeof word);
     }
+}
+
+std::shared_ptr<const BackdropImage> backdrop_of(std::uint32_t width, std::uint32_t height, ByteBuffer pixels) {
     auto backdrop = std::make_shared<BackdropImage>();
-    backdrop->width = image.width;
-    backdrop->height = image.height;
-    backdrop->pixels = std::move(image.pixels);
+    backdrop->width = width;
+    backdrop->height = height;
+    backdrop->pixels = std::move(pixels);
     return backdrop;
+}
+
+}  // namespace
+
+std::shared_ptr<const BackdropImage> make_dimmed_backdrop(RgbaImage image, std::uint8_t dim_alpha) {
+    if (!has_pixels(image)) return nullptr;
+    dim_pixels(image.pixels.data(), image.pixels.data(), std::size_t{image.width} * image.height, dim_alpha);
+    return backdrop_of(image.width, image.height, std::move(image.pixels));
+}
+
+std::shared_ptr<const BackdropImage> copy_dimmed_backdrop(const RgbaImage& image, std::uint8_t dim_alpha) {
+    if (!has_pixels(image)) return nullptr;
+    ByteBuffer pixels = take_byte_buffer(rgba_byte_size(image.width, image.height));
+    dim_pixels(image.pixels.data(), pixels.data(), std::size_t{image.width} * image.height, dim_alpha);
+    return backdrop_of(image.width, image.height, std::move(pixels));
 }
 
 }  // namespace quillframe

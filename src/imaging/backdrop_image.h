@@ -38,4 +38,9 @@ std::uint8_t dim_channel(std::uint8_t value, std::uint8_t dim_alpha);
 /// Turns `image` into the dimmed backdrop, reusing its pixel buffer. Null for an empty image.
 std::shared_ptr<const BackdropImage> make_dimmed_backdrop(RgbaImage image, std::uint8_t dim_alpha = kOverlayDimAlpha);
 
+/// The dimmed backdrop of `image` in a buffer of its own (from the byte-buffer pool), leaving
+/// `image` as it is. Null for an empty image.
+std::shared_ptr<const BackdropImage> copy_dimmed_backdrop(const RgbaImage& image,
+                                                          std::uint8_t dim_alpha = kOverlayDimAlpha);
+
 }  // namespace quillframe

@@ -3,10 +3,12 @@
 #include "commands/crash_report.h"
 #include "commands/export.h"
 #include "commands/gnome_print_override.h"
+#include "commands/overlay_capture.h"
 #include "commands/platform.h"
 #include "commands/screen_capture_commands.h"
 #include "commands/upload.h"
 #include "desktop/autostart.h"
+#include "shell/capture_overlay_window.h"
 #include "shell/clipboard.h"
 #include "shell/dialogs.h"
 #include "shell/global_shortcut_service.h"
@@ -69,6 +71,13 @@ void register_main_view_ready(CommandTable& table, const AppControls& controls) 
 void register_app_commands(CommandTable& table, const AppServices& services, const AppControls& controls) {
     register_platform_commands(table);
     register_screen_capture_commands(table, services.state, services.scheduler);
+    register_overlay_capture_command(
+        table, services.state, services.scheduler,
+        OverlayWindowControl{
+            .open = [&windows = services.windows](
+                        const VirtualDesktopBounds& desktop) { return open_capture_overlay(windows, desktop); },
+            .close = [&windows = services.windows] { close_capture_overlay(windows); },
+        });
     register_window_services(table, services.windows);
     register_opener_services(table);
     register_image_services(table, shared_image_resources());

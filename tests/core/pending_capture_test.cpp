@@ -130,6 +130,67 @@ TEST_F(PendingCaptureCommands, ClearingTheSlotHandsTheCaptureOverAndLetsGoOfWhat
     EXPECT_EQ(pooled_byte_buffer_bytes(), 0U) << "the pooled buffers are freed";
 }
 
+TEST_F(PendingCaptureCommands, AReaderDuringAFillIsAnsweredWithThePayloadOnceTheFillEnds) {
+    auto slot = state_.get<PendingCapture>();
+    ASSERT_TRUE(set_pending_capture(*slot, {"older", 1, 1}).ok());
+    auto picture = make_dimmed_backdrop(test::sample_image(2, 2));
+    const std::uint64_t ticket = begin_pending_fill(*slot, picture);
+    EXPECT_EQ(pending_backdrop(*slot), picture) << "the picture is there to paint before the payload";
+
+    std::vector<Json> answers;
+    CommandCall call{"get_pending_capture", Json::object(), "capture-overlay"};
+    table_.dispatch(call, [&answers](Result<Json> reply) { answers.push_back(reply.value()); });
+    table_.dispatch(call, [&answers](Result<Json> reply) { answers.push_back(reply.value()); });
+    EXPECT_TRUE(answers.empty()) << "no answer while the capture is on its way, not even the older payload";
+
+    EXPECT_TRUE(end_pending_fill(*slot, ticket, PendingCapturePayload{"new", 2, 2}));
+    const Json stored{{"pngBase64", "new"}, {"width", 2}, {"height", 2}};
+    EXPECT_EQ(answers, (std::vector<Json>{stored, stored}));
+    EXPECT_EQ(run("get_pending_capture").value(), stored) << "later readers are answered at once";
+    EXPECT_EQ(pending_backdrop(*slot), picture);
+}
+
+TEST_F(PendingCaptureCommands, AFillOvertakenOrEndedWithoutPayloadLeavesWhatCameAfterIt) {
+    auto slot = state_.get<PendingCapture>();
+    std::vector<Json> answers;
+    const auto read = [&] {
+        table_.dispatch(CommandCall{"get_pending_capture", Json::object(), "capture-overlay"},
+                        [&answers](Result<Json> reply) { answers.push_back(reply.value()); });
+    };
+
+    // Cancelled while encoding: the reader finds the slot empty, and the late payload is dropped.
+    const std::uint64_t cancelled = begin_pending_fill(*slot, make_dimmed_backdrop(test::sample_image(1, 1)));
+    read();
+    ASSERT_TRUE(run("clear_pending_capture").ok());
+    EXPECT_EQ(answers, (std::vector<Json>{Json(nullptr)}));
+    EXPECT_FALSE(end_pending_fill(*slot, cancelled, PendingCapturePayload{"late", 1, 1}));
+    EXPECT_EQ(run("get_pending_capture").value(), Json(nullptr));
+
+    // A second capture started before the first one's PNG was in: only the second one counts.
+    const std::uint64_t first = begin_pending_fill(*slot, nullptr);
+    const std::uint64_t second = begin_pending_fill(*slot, nullptr);
+    EXPECT_FALSE(end_pending_fill(*slot, first, PendingCapturePayload{"first", 1, 1}));
+    read();
+    EXPECT_EQ(answers.size(), 1U) << "still waiting for the second capture";
+    EXPECT_TRUE(end_pending_fill(*slot, second, PendingCapturePayload{"second", 3, 3}));
+    EXPECT_EQ(answers.back()["pngBase64"], "second");
+
+    // A failed encode leaves the slot empty, its picture gone.
+    const std::uint64_t failed = begin_pending_fill(*slot, make_dimmed_backdrop(test::sample_image(1, 1)));
+    read();
+    EXPECT_TRUE(end_pending_fill(*slot, failed, std::nullopt));
+    EXPECT_EQ(answers.back(), Json(nullptr));
+    EXPECT_EQ(pending_backdrop(*slot), nullptr);
+
+    // set_pending_capture overtakes a fill too, and its payload is what the reader gets.
+    const std::uint64_t overtaken = begin_pending_fill(*slot, nullptr);
+    read();
+    ASSERT_TRUE(run("set_pending_capture", {{"pngBase64", payload_of(test::sample_image(4, 3))}}).ok());
+    EXPECT_EQ(answers.back()["width"], 4);
+    EXPECT_FALSE(end_pending_fill(*slot, overtaken, PendingCapturePayload{"late", 1, 1}));
+    EXPECT_EQ(run("get_pending_capture").value()["width"], 4);
+}
+
 TEST(PendingCaptureSlot, IsRegisteredOnceInTheSharedState) {
     test::InlineScheduler scheduler;
     CommandTable table(scheduler);

@@ -30,6 +30,15 @@ describe("captureService", () => {
     expect(await service.captureFullScreen()).toEqual({ ok: false, error });
   });
 
+  it("reads the core's answer to capture_into_overlay; anything malformed counts as nothing known and no overlay shown", async () => {
+    const shown = createCaptureService(scriptedChannel({ capture_into_overlay: () => ({ width: 3840, height: 2160, overlayShown: true }) }));
+    expect(await shown.captureIntoOverlay()).toEqual({ ok: true, data: { width: 3840, height: 2160, overlayShown: true } });
+    const malformed = createCaptureService(scriptedChannel({ capture_into_overlay: () => ({ width: -1, height: "800", overlayShown: "yes" }) }));
+    expect(await malformed.captureIntoOverlay()).toEqual({ ok: true, data: { width: 0, height: 0, overlayShown: false } });
+    const failing = createCaptureService(scriptedChannel({ capture_into_overlay: rejectWith("errors.capture.no_monitor_available_for_capture") }));
+    expect(await failing.captureIntoOverlay()).toEqual({ ok: false, error: { key: "errors.capture.no_monitor_available_for_capture" } });
+  });
+
   it("reports any failure naming system_screenshot_unavailable as exactly that code", async () => {
     const service = createCaptureService(scriptedChannel({ capture_via_system_ui: rejectWith("tool said: system_screenshot_unavailable") }));
     expect(await service.captureViaSystemUi()).toEqual({ ok: false, error: { key: "system_screenshot_unavailable" } });

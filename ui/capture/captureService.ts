@@ -11,9 +11,21 @@ export interface VirtualDesktopBounds {
   readonly height: number;
 }
 
-/** The capture commands of the core; each answers a PNG payload (bare Base64). */
+/** The desktop grabbed into the core's pending slot, and whether the core has opened the overlay over it. */
+export interface OverlayCapture {
+  readonly width: number;
+  readonly height: number;
+  readonly overlayShown: boolean;
+}
+
+/** The capture commands of the core; the first two answer a PNG payload (bare Base64). */
 export interface CaptureService {
   captureFullScreen(): Promise<Result<string>>;
+  /**
+   * Grabs the whole desktop straight into the pending slot. Where it can (X11), the core opens the
+   * overlay window over the desktop with the frozen picture as soon as the pixels are in.
+   */
+  captureIntoOverlay(): Promise<Result<OverlayCapture>>;
   captureViaSystemUi(): Promise<Result<string>>;
   getVirtualDesktopBounds(): Promise<Result<VirtualDesktopBounds>>;
 }
@@ -27,6 +39,15 @@ function payloadFrom(reply: unknown): Result<string> {
 
 function isFiniteNumber(value: unknown): value is number {
   return typeof value === "number" && Number.isFinite(value);
+}
+
+function sizeOf(value: unknown): number {
+  return isFiniteNumber(value) && value > 0 ? value : 0;
+}
+
+function overlayCaptureFrom(reply: unknown): OverlayCapture {
+  const record = typeof reply === "object" && reply !== null ? (reply as Record<string, unknown>) : {};
+  return { width: sizeOf(record.width), height: sizeOf(record.height), overlayShown: record.overlayShown === true };
 }
 
 function boundsFrom(reply: unknown): Result<VirtualDesktopBounds> {
@@ -52,6 +73,14 @@ export function createCaptureService(channel: CoreChannel): CaptureService {
 
   return {
     captureFullScreen: () => capture("capture_full", (error) => failWith(decodeCoreError(error, CAPTURE_FALLBACK))),
+    async captureIntoOverlay() {
+      if (!channel.isDesktopShell()) return fail("errors.no_pending_capture");
+      try {
+        return ok(overlayCaptureFrom(await channel.invoke("capture_into_overlay")));
+      } catch (error) {
+        return failWith(decodeCoreError(error, CAPTURE_FALLBACK));
+      }
+    },
     captureViaSystemUi: () =>
       capture("capture_via_system_ui", (error) => {
         const decoded = decodeCoreError(error, CAPTURE_FALLBACK);

@@ -12,13 +12,15 @@ const MONITOR = { name: "Xvfb", x: 0, y: 0, width: 1280, height: 800, scaleFacto
 
 type Replies = Parameters<typeof scriptedChannel>[0];
 
-/** A desktop with one 1280 × 800 monitor where every step works; `overrides` replace single replies. */
+/**
+ * A desktop with one 1280 × 800 monitor where every step works, and where the core leaves the
+ * overlay window to the page (as on Wayland); `overrides` replace single replies.
+ */
 function desktop(overrides: Replies = {}): ScriptedChannel {
   let overlayExists = false;
   return scriptedChannel({
-    capture_full: () => PAYLOAD,
+    capture_into_overlay: () => ({ width: 1280, height: 800, overlayShown: false }),
     capture_via_system_ui: () => PAYLOAD,
-    set_pending_capture: (args) => ({ pngBase64: args.pngBase64, width: 1280, height: 800 }),
     get_virtual_desktop_bounds: () => ({ x: 0, y: 0, width: 1280, height: 800 }),
     "plugin:window|available_monitors": () => [MONITOR],
     "plugin:window|create": () => void (overlayExists = true),
@@ -50,18 +52,26 @@ const OPEN_AND_SHOW = [
 const SHOW_AND_FOCUS = ["plugin:window|show", "plugin:window|set_focus", "sleep:50", "plugin:window|set_focus"];
 
 describe("startFullscreenCapture with the overlay", () => {
-  it("on X11 hides the main window, stores the capture and opens the overlay over the desktop, full screen on one monitor", async () => {
+  it("on X11 hides the main window and is done once the core has grabbed the desktop and opened the overlay over it", async () => {
+    const channel = desktop({ capture_into_overlay: () => ({ width: 1280, height: 800, overlayShown: true }) });
+    const started = await serviceOn(channel).startFullscreenCapture({ overrideSystemScreenshotUi: true });
+
+    expect(started).toEqual({ ok: true, data: { mode: "overlay-opened" } });
+    expect(channel.names()).toEqual(["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_into_overlay"]);
+    expect(channel.argsOf("plugin:window|hide")).toEqual({ label: "main" });
+  });
+
+  it("when the core leaves the overlay to the page, opens it over the desktop, full screen on one monitor", async () => {
     const channel = desktop();
     const started = await serviceOn(channel).startFullscreenCapture({ overrideSystemScreenshotUi: true });
 
     expect(started).toEqual({ ok: true, data: { mode: "overlay-opened" } });
     expect(channel.names()).toEqual([
-      "plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full", "set_pending_capture", "plugin:window|exists",
+      "plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_into_overlay", "plugin:window|exists",
       "get_virtual_desktop_bounds", "plugin:window|available_monitors",
       ...OPEN_AND_SHOW, "plugin:window|set_fullscreen", ...SHOW_AND_FOCUS,
     ]);
-    expect(channel.argsOf("plugin:window|hide")).toEqual({ label: "main" });
-    expect(channel.argsOf("set_pending_capture")).toEqual({ pngBase64: PAYLOAD });
+    expect(channel.names()).not.toContain("set_pending_capture");
     expect(channel.argsOf("plugin:window|create")).toEqual({ ...OVERLAY_WINDOW_OPTIONS, x: 0, y: 0, width: 1280, height: 800 });
     expect(channel.argsOf("plugin:window|set_size")).toEqual({ label: "capture-overlay", width: 1280, height: 800, physical: true });
     expect(channel.argsOf("plugin:window|set_position")).toEqual({ label: "capture-overlay", x: 0, y: 0, physical: true });
@@ -72,9 +82,9 @@ describe("startFullscreenCapture with the overlay", () => {
     const channel = desktop();
     await serviceOn(channel, WAYLAND_UNGRANTED).startFullscreenCapture({});
 
-    expect(channel.names().slice(0, 9)).toEqual([
+    expect(channel.names().slice(0, 8)).toEqual([
       "plugin:window|unminimize", "plugin:window|show", "plugin:window|set_focus", "sleep:100",
-      "capture_full", "plugin:window|hide", "set_pending_capture", "plugin:window|exists",
+      "capture_into_overlay", "plugin:window|hide", "plugin:window|exists",
       // The core's X11 bounds are not asked on Wayland.
       "plugin:window|available_monitors",
     ]);
@@ -83,13 +93,13 @@ describe("startFullscreenCapture with the overlay", () => {
   it("on Wayland with the portal granted hides the main window first", async () => {
     const channel = desktop();
     await serviceOn(channel, { ...WAYLAND_UNGRANTED, screenshotPortal: "granted" }).startFullscreenCapture({});
-    expect(channel.names().slice(0, 4)).toEqual(["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full"]);
+    expect(channel.names().slice(0, 4)).toEqual(["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_into_overlay"]);
   });
 
   it.each([
-    ["hidden (in the tray)", () => false, ["plugin:window|is_visible", "plugin:window|hide", "capture_full"]],
-    ["showing", () => true, ["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full"]],
-    ["of unknown visibility", rejectWith("No window labelled `main`"), ["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_full"]],
+    ["hidden (in the tray)", () => false, ["plugin:window|is_visible", "plugin:window|hide", "capture_into_overlay"]],
+    ["showing", () => true, ["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_into_overlay"]],
+    ["of unknown visibility", rejectWith("No window labelled `main`"), ["plugin:window|is_visible", "plugin:window|hide", "sleep:250", "capture_into_overlay"]],
   ])("waits for the main window to vanish only when it was not already hidden: %s", async (_state, isVisible, steps) => {
     const channel = desktop({ "plugin:window|is_visible": isVisible });
     await serviceOn(channel).startFullscreenCapture({});
@@ -123,7 +133,7 @@ describe("startFullscreenCapture with the overlay", () => {
 
   it("sizes the overlay in logical pixels from the current monitor when nothing else is known", async () => {
     const channel = desktop({
-      set_pending_capture: () => ({ pngBase64: PAYLOAD }),
+      capture_into_overlay: () => ({ overlayShown: false }),
       get_virtual_desktop_bounds: rejectWith("no bounds"),
       "plugin:window|available_monitors": rejectWith("no monitors"),
       "plugin:window|current_monitor": () => ({ x: 0, y: 0, width: 2560, height: 1600, scaleFactor: 2 }),
@@ -153,14 +163,15 @@ describe("startFullscreenCapture with the overlay", () => {
 
 describe("startFullscreenCapture failures", () => {
   it.each([
-    ["the capture", { capture_full: rejectWith("wayland_screenshot_denied") }, { key: "wayland_screenshot_denied" }, "capture_full"],
+    ["the capture", { capture_into_overlay: rejectWith("wayland_screenshot_denied") }, { key: "wayland_screenshot_denied" }, "capture_into_overlay"],
     [
-      "storing the payload",
-      { set_pending_capture: rejectWith('{"key":"errors.invalidPngBase64","params":{"error":"Invalid padding"}}') },
-      { key: "errors.invalidPngBase64", params: { error: "Invalid padding" } },
-      "set_pending_capture",
+      "the capture (encoded message)",
+      { capture_into_overlay: rejectWith('{"key":"errors.capture.no_monitor_available_for_capture","params":{"count":0}}') },
+      { key: "errors.capture.no_monitor_available_for_capture", params: { count: 0 } },
+      "capture_into_overlay",
     ],
-    ["storing with an error without text", { set_pending_capture: () => Promise.reject(new Error("")) }, { key: "Failed to open capture overlay" }, "set_pending_capture"],
+    ["the capture (no text)", { capture_into_overlay: () => Promise.reject(new Error("")) }, { key: "Capture failed" }, "capture_into_overlay"],
+    ["looking for a leftover overlay", { "plugin:window|exists": () => Promise.reject(new Error("")) }, { key: "Failed to open capture overlay" }, "plugin:window|exists"],
     ["the overlay window (shell text)", { "plugin:window|create": rejectWith("A window labelled `capture-overlay` already exists") }, { key: "A window labelled `capture-overlay` already exists" }, "plugin:window|create"],
     ["the overlay window (no text)", { "plugin:window|create": () => Promise.reject(new Error("")) }, { key: "Overlay create failed" }, "plugin:window|create"],
     ["a window that is not there after creation", { "plugin:window|exists": () => false }, { key: "Capture overlay window was not created" }, "plugin:window|exists"],

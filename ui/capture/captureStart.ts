@@ -62,12 +62,6 @@ async function mainWindowShowing(channel: CoreChannel): Promise<boolean> {
   }
 }
 
-function pendingSize(reply: unknown): ImageSize {
-  const { width, height } = (typeof reply === "object" && reply !== null ? reply : {}) as Record<string, unknown>;
-  const size = (value: unknown) => (typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0);
-  return { width: size(width), height: size(height) };
-}
-
 async function captureWithSystemUi(deps: CaptureStartDeps): Promise<Result<CaptureStartResult>> {
   const watcher = deps.clipboardWatcher;
   watcher?.suspend();
@@ -99,13 +93,16 @@ async function captureWithOverlay(deps: CaptureStartDeps, environment: CaptureEn
     await bestEffort(channel, ["plugin:window|unminimize", "plugin:window|show", "plugin:window|set_focus"]);
     await deps.sleep(WAYLAND_SHOW_SETTLE_MS);
   }
-  const shot = await deps.capture.captureFullScreen();
+  // The core keeps the capture in the pending slot for the overlay, and where it can it has the
+  // overlay window up over the frozen desktop before the PNG is even encoded.
+  const shot = await deps.capture.captureIntoOverlay();
   if (!shot.ok) {
     await deps.revealMainWindow();
     return shot;
   }
   if (!policy.hideMainWindowBeforeCapture) await channel.invoke("plugin:window|hide", { label: "main" });
-  const image = pendingSize(await channel.invoke("set_pending_capture", { pngBase64: shot.data }));
+  if (shot.data.overlayShown) return ok({ mode: "overlay-opened" });
+  const image: ImageSize = { width: shot.data.width, height: shot.data.height };
   if ((await channel.invoke("plugin:window|exists", { label: OVERLAY_LABEL })) === true) {
     await channel.invoke("plugin:window|close", { label: OVERLAY_LABEL });
     await deps.sleep(LEFTOVER_CLOSE_SETTLE_MS);

@@ -190,6 +190,8 @@ type WindowPair<A extends string, B extends string> = Command<
 
 export interface CoreCommands {
   capture_full: Command<NoArgs, string>;
+  /** Grabs the desktop into the pending slot; on X11 the overlay window is up over it by the time of the reply. */
+  capture_into_overlay: Command<NoArgs, WireSize & { readonly overlayShown: boolean }>;
   capture_region: Command<{ readonly bounds: WireRect }, string>;
   capture_via_system_ui: Command<NoArgs, string>;
   list_monitors: Command<NoArgs, WireCaptureMonitor[]>;
