@@ -18,8 +18,9 @@ clang-format --dry-run --Werror "${cpp_files[@]}" || status=1
 if [ -f "$BUILD_DIR/compile_commands.json" ]; then
   mapfile -t tidy_files < <(git ls-files 'src/*.cpp')
   echo "lint: clang-tidy (${#tidy_files[@]} files)"
-  printf '%s\n' "${tidy_files[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$BUILD_DIR" --quiet 2>/dev/null \
-    | grep -E '(warning|error):' && status=1
+  # clang-tidy exits non-zero on a finding, so its findings are read from its output, not its status.
+  tidy_output=$(printf '%s\n' "${tidy_files[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$BUILD_DIR" --quiet 2>/dev/null || true)
+  if grep -E '(warning|error):' <<<"$tidy_output"; then status=1; fi
 else
   echo "lint: clang-tidy skipped: no $BUILD_DIR/compile_commands.json (configure the core first)" >&2
   status=1

@@ -21,8 +21,8 @@ constexpr const char* kLockFailed = "Failed to lock capture state";
 
 using Readers = std::vector<std::function<void()>>;
 
-void run_readers(Readers readers) {
-    for (auto& reader : readers) reader();
+void run_readers(const Readers& readers) {
+    for (const auto& reader : readers) reader();
 }
 
 /// Runs `body` with the slot locked; a lock that cannot be taken is "Failed to lock capture state".
@@ -110,7 +110,7 @@ Result<PendingCapturePayload> set_pending_capture(PendingCapture& slot, PendingC
         released.swap(slot.readers);
         return std::move(payload);
     });
-    run_readers(std::move(released));
+    run_readers(released);
     return outcome;
 }
 
@@ -132,7 +132,7 @@ bool end_pending_fill(PendingCapture& slot, std::uint64_t ticket, std::optional<
         if (!slot.payload.has_value()) slot.backdrop.reset();
         released.swap(slot.readers);
     }
-    run_readers(std::move(released));
+    run_readers(released);
     return true;
 }
 
@@ -164,7 +164,7 @@ Status clear_pending_capture(PendingCapture& slot) {
         released.swap(slot.readers);
         return Unit{};
     });
-    run_readers(std::move(released));
+    run_readers(released);
     return cleared;
 }
 
