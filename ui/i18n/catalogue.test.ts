@@ -57,6 +57,10 @@ const NOT_MESSAGES = new Set([
   "ocr.worker.abort",
   "ocr.worker.terminate",
   "ocr.worker.local_fail",
+  "ocr.warmup.start",
+  "ocr.warmup.done",
+  "ocr.warmup.fail",
+  "ocr.warmup.cancel",
 ]);
 
 const FAMILIES = "errors|settings|status|sidebar|toolbar|ocr|onboarding|actions|tray|common|canvas|zoom|crash|capture|ui";
