@@ -11,51 +11,20 @@
 // The warm-up's own cost: its wall time, the web process's CPU time and its peak memory before
 // and after it (the warm-up is the page's first OCR, so the difference is its own).
 // Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/ocr-first-job.ts
-import { execFile } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { promisify } from "node:util";
-import { gunzipSync } from "node:zlib";
 import { launchApp, waitFor, type AppUnderTest } from "../e2e/support/app";
 import { OCR_USED_KEY } from "../ui/recognition/ocr/ocrUseMark";
 import { startDesktop, type Desktop } from "../e2e/support/desktop";
 import { dropFiles, waitForCanvasArea, waitForShownImage } from "../e2e/support/editorPage";
-import { renderTextFixture } from "../e2e/support/ocrFixtures";
-import { repoRoot, testOutput } from "../e2e/support/paths";
+import { prepareOcrBench } from "./support/ocrBenchFixture";
 import { describeMs, describeRatio, median } from "./support/stats";
 import { sampleProcess, webProcessPid, type ProcessSample } from "./support/webProcess";
 
-const run = promisify(execFile);
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 2);
 const GOAL = 1.2;
 const JOB_LIMIT_MS = 300_000;
 
-const PHRASES = [
-  "Settings General Capture Output Privacy Shortcuts About",
-  "Save screenshots to the Pictures folder and keep a history of 50 entries",
-  "Upload destination: image host, SFTP server or S3 bucket (eu-west-1)",
-  "Copy the public link after upload and clear it after 60 seconds",
-  "Run OCR after screenshot and hide e-mail addresses, phone numbers and keys",
-  "Version 0.1.0 built on 2026-12-15 for Linux x86_64 with GTK 3.24",
-];
-const lines = Array.from({ length: 26 }, (_, index) => PHRASES[index % PHRASES.length] ?? "");
-
-const dir = join(testOutput, "bench-ocr-first");
-mkdirSync(dir, { recursive: true });
-const fixture = await renderTextFixture(dir, "screen-1920", { width: 1920, height: 1080, lines, pointSize: 16, margin: 30 });
-const tessdata = join(dir, "tessdata");
-mkdirSync(tessdata, { recursive: true });
-writeFileSync(join(tessdata, "Latin.traineddata"), gunzipSync(readFileSync(join(repoRoot, "build/ocr-model/Latin.traineddata.gz"))));
+const { fixture, nativeMs } = await prepareOcrBench("bench-ocr-first");
 console.log(`fixture: 1920 × 1080, ${fixture.words.length} words`);
-
-async function nativeMs(): Promise<number> {
-  const started = performance.now();
-  await run("tesseract", [join(dir, "screen-1920.png"), "-", "--tessdata-dir", tessdata, "-l", "Latin", "--oem", "1"], {
-    env: { ...process.env, OMP_THREAD_LIMIT: "1" },
-    maxBuffer: 16 * 1024 * 1024,
-  });
-  return performance.now() - started;
-}
 
 const warmUpState = async (app: AppUnderTest) => (await app.driver.executeScript("return document.documentElement.dataset.ocrWarmUp ?? null")) as string | null;
 

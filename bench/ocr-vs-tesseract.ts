@@ -14,7 +14,8 @@ import { gunzipSync } from "node:zlib";
 import { launchApp } from "../e2e/support/app";
 import { startDesktop } from "../e2e/support/desktop";
 import { renderTextFixture } from "../e2e/support/ocrFixtures";
-import { repoRoot, testOutput } from "../e2e/support/paths";
+import { testOutput } from "../e2e/support/paths";
+import { ocrFixtureLines, SHIPPED_MODEL } from "./support/ocrBenchFixture";
 import { callHarness, loadHarness, waitForMainView } from "./support/pageHarness";
 import { describeMs, describeRatio, median } from "./support/stats";
 import type { OcrRun } from "./harness/ocrBench";
@@ -24,21 +25,6 @@ const run = promisify(execFile);
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 const GOAL = 1.2;
 const FULL_MODEL = "/usr/share/tesseract-ocr/5/tessdata/Latin.traineddata";
-
-const PHRASES = [
-  "Settings General Capture Output Privacy Shortcuts About",
-  "Save screenshots to the Pictures folder and keep a history of 50 entries",
-  "Upload destination: image host, SFTP server or S3 bucket (eu-west-1)",
-  "Copy the public link after upload and clear it after 60 seconds",
-  "Run OCR after screenshot and hide e-mail addresses, phone numbers and keys",
-  "Version 0.1.0 built on 2026-12-15 for Linux x86_64 with GTK 3.24",
-];
-
-function fixtureLines(): string[] {
-  const lines: string[] = [];
-  for (let index = 0; lines.length < 26; index += 1) lines.push(PHRASES[index % PHRASES.length] ?? "");
-  return lines;
-}
 
 /** Words the recogniser got right, in order, against the drawn ones. */
 function accuracy(truth: readonly string[], found: readonly string[]): string {
@@ -87,14 +73,14 @@ async function webProcessPeakKib(appPid: number): Promise<number> {
 
 const dir = join(testOutput, "bench-ocr");
 mkdirSync(dir, { recursive: true });
-const fixture = await renderTextFixture(dir, "screen-1920", { width: 1920, height: 1080, lines: fixtureLines(), pointSize: 16, margin: 30 });
+const fixture = await renderTextFixture(dir, "screen-1920", { width: 1920, height: 1080, lines: ocrFixtureLines(), pointSize: 16, margin: 30 });
 const image = join(dir, "screen-1920.png");
 const truth = fixture.words.map((word) => word.text);
 const leanDir = join(dir, "tessdata-lean");
 const fullDir = join(dir, "tessdata-full");
 mkdirSync(leanDir, { recursive: true });
 mkdirSync(fullDir, { recursive: true });
-writeFileSync(join(leanDir, "Latin.traineddata"), gunzipSync(readFileSync(join(repoRoot, "build/ocr-model/Latin.traineddata.gz"))));
+writeFileSync(join(leanDir, "Latin.traineddata"), gunzipSync(readFileSync(SHIPPED_MODEL)));
 writeFileSync(join(fullDir, "Latin.traineddata"), readFileSync(FULL_MODEL));
 console.log(`fixture: 1920 × 1080, ${truth.length} words`);
 
