@@ -99,7 +99,7 @@ try {
     );
     native.push(await nativeMs());
     await withFreshApp(desktop, `ocr-first-warm-${round}`, true, async (app) => {
-      const pid = await webProcessPid(await app.pid());
+      const pid = webProcessPid(await app.pid());
       await waitForWarmUp(app, "running");
       const before = sampleProcess(pid);
       const started = performance.now();

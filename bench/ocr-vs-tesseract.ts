@@ -16,6 +16,7 @@ import { startDesktop } from "../e2e/support/desktop";
 import { renderTextFixture } from "../e2e/support/ocrFixtures";
 import { testOutput } from "../e2e/support/paths";
 import { ocrFixtureLines, SHIPPED_MODEL } from "./support/ocrBenchFixture";
+import { statusKib, webProcessPids } from "./support/webProcess";
 import { callHarness, loadHarness, waitForMainView } from "./support/pageHarness";
 import { describeMs, describeRatio, median } from "./support/stats";
 import type { OcrRun } from "./harness/ocrBench";
@@ -53,22 +54,8 @@ async function nativeTesseract(image: string, tessdata: string): Promise<NativeR
 }
 
 /** Peak resident memory (VmHWM) of the app's web content process. */
-async function webProcessPeakKib(appPid: number): Promise<number> {
-  const { stdout } = await run("ps", ["-e", "-o", "pid=,ppid=,comm="]);
-  const rows = stdout.trim().split("\n").map((line) => line.trim().split(/\s+/));
-  const children = (pid: string): string[] => rows.filter((row) => row[1] === pid).map((row) => row[0] ?? "");
-  const queue = [String(appPid)];
-  let peak = 0;
-  while (queue.length > 0) {
-    const pid = queue.shift() ?? "";
-    const row = rows.find((candidate) => candidate[0] === pid);
-    if (row?.[2]?.startsWith("WebKitWebProces") === true) {
-      const status = readFileSync(`/proc/${pid}/status`, "utf8");
-      peak = Math.max(peak, Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? "0"));
-    }
-    queue.push(...children(pid));
-  }
-  return peak;
+function webProcessPeakKib(appPid: number): number {
+  return Math.max(0, ...webProcessPids(appPid).map((pid) => statusKib(pid, "VmHWM")));
 }
 
 const dir = join(testOutput, "bench-ocr");
@@ -91,7 +78,7 @@ try {
     await waitForMainView(app);
     await loadHarness(app, "bench/harness/ocrBench.ts");
     const dataUrl = `data:image/png;base64,${fixture.png.toString("base64")}`;
-    const peakBefore = await webProcessPeakKib(await app.pid());
+    const peakBefore = webProcessPeakKib(await app.pid());
     const page: number[] = [];
     const lean: number[] = [];
     const full: number[] = [];
@@ -108,7 +95,7 @@ try {
       nativeFull = await nativeTesseract(image, fullDir);
       full.push(nativeFull.ms);
     }
-    const peakAfter = await webProcessPeakKib(await app.pid());
+    const peakAfter = webProcessPeakKib(await app.pid());
     console.log(`web view, shipped model (create worker + load + recognise): ${describeMs(page)}; by round ${page.map((ms) => ms.toFixed(0)).join(", ")} ms (the first compiles the core)`);
     console.log(`native tesseract, same model, 1 thread (process):          ${describeMs(lean)}`);
     console.log(`native tesseract, full Latin model with dictionary:        ${describeMs(full)}`);

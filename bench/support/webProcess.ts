@@ -1,26 +1,24 @@
 // The app's web content process, read from /proc: its pid, peak and current resident memory,
 // and the CPU time it has used (all its threads: the page, its workers, the compilers).
-import { execFile } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { promisify } from "node:util";
+import { descendantsNamed } from "./processMemory";
 
-const run = promisify(execFile);
 const TICKS_PER_SECOND = 100;
+const WEB_PROCESS = "WebKitWebProces";
 
-/** The pid of the first WebKitWebProcess under the app's process. */
-export async function webProcessPid(appPid: number): Promise<number> {
-  const { stdout } = await run("ps", ["-e", "-o", "pid=,ppid=,comm="]);
-  const rows = stdout.trim().split("\n").map((line) => line.trim().split(/\s+/));
-  const queue = [String(appPid)];
-  while (queue.length > 0) {
-    const pid = queue.shift() ?? "";
-    if (rows.find((row) => row[0] === pid)?.[2]?.startsWith("WebKitWebProces") === true) return Number(pid);
-    queue.push(...rows.filter((row) => row[1] === pid).map((row) => row[0] ?? ""));
-  }
-  throw new Error(`no web process under ${appPid}`);
+/** The pids of the web content processes under the app's process. */
+export function webProcessPids(appPid: number): number[] {
+  return descendantsNamed(appPid, WEB_PROCESS);
 }
 
-function statusKib(pid: number, field: "VmHWM" | "VmRSS"): number {
+/** The pid of the first web content process under the app's process. */
+export function webProcessPid(appPid: number): number {
+  const pid = webProcessPids(appPid)[0];
+  if (pid === undefined) throw new Error(`no web process under ${appPid}`);
+  return pid;
+}
+
+export function statusKib(pid: number, field: "VmHWM" | "VmRSS"): number {
   const status = readFileSync(`/proc/${pid}/status`, "utf8");
   return Number(new RegExp(`${field}:\\s+(\\d+)`).exec(status)?.[1] ?? "0");
 }
