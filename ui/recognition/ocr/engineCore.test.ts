@@ -1,3 +1,6 @@
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { dirname, join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { CORE_VARIANTS, createEngineCoreCache, type FeatureCheck, type WasmCompiler } from "./engineCore";
 
@@ -19,6 +22,19 @@ const RELAXED = CORE_VARIANTS[0]?.probe;
 const SIMD = CORE_VARIANTS[1]?.probe;
 const everything: FeatureCheck = () => true;
 
+/**
+ * The relaxed SIMD instructions (prefix 0xfd, opcodes 0x100-0x113, two LEB128 bytes) that occur
+ * in a module's bytes. A plain byte scan: the plain SIMD core, which has none, finds none.
+ */
+function relaxedSimdOps(bytes: Uint8Array): Set<number> {
+  const ops = new Set<number>();
+  for (let at = 0; at + 2 < bytes.length; at += 1) {
+    const low = bytes[at + 1] ?? 0;
+    if (bytes[at] === 0xfd && bytes[at + 2] === 0x02 && low >= 0x80 && low <= 0x93) ops.add(0x100 + low - 0x80);
+  }
+  return ops;
+}
+
 describe("createEngineCoreCache", () => {
   it.each<{ name: string; supports: FeatureCheck; plan: Record<string, Error>; script: string; asked: string[] }>([
     { name: "it has relaxed SIMD", supports: everything, plan: {}, script: "tesseract-core-relaxedsimd-lstm.js", asked: ["tesseract-core-relaxedsimd-lstm"] },
@@ -37,6 +53,13 @@ describe("createEngineCoreCache", () => {
     expect(core.script).toBe(`quillframe://app/tesseract/core/${script}`);
     expect(core.module).toBe(EMPTY_MODULE);
     expect(asked).toEqual(expected.map((name) => `quillframe://app/tesseract/core/${name}.wasm`));
+  });
+
+  it("probes for every relaxed SIMD instruction the relaxed core uses", () => {
+    const coreFile = join(dirname(createRequire(import.meta.url).resolve("tesseract.js-core/package.json")), "tesseract-core-relaxedsimd-lstm.wasm");
+    const used = relaxedSimdOps(readFileSync(coreFile));
+    expect(used.size).toBeGreaterThan(0);
+    expect(relaxedSimdOps(RELAXED as Uint8Array)).toEqual(used);
   });
 
   it("probes with modules a WebAssembly engine reads: the SIMD probe passes where SIMD exists, as in Node", () => {

@@ -4,8 +4,13 @@
  * code, which also keeps the engine's optimised tiers from one job to the next.
  */
 
-/** A tiny module using relaxed SIMD (i8x16.relaxed_swizzle): valid only where the web view has it. */
-const RELAXED_SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 15, 1, 13, 0, 65, 1, 253, 15, 65, 2, 253, 15, 253, 128, 2, 11]);
+/**
+ * A tiny module using the relaxed SIMD instruction the relaxed core is built on
+ * (i32x4.relaxed_dot_i8x16_i7x16_add_s). A web view may have relaxed SIMD yet lack this one
+ * instruction (WebKitGTK 2.50 does): testing another relaxed instruction would let the page fetch
+ * and try to compile a core that cannot work before every first job.
+ */
+const RELAXED_SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 19, 1, 17, 0, 65, 1, 253, 15, 65, 2, 253, 15, 65, 3, 253, 15, 253, 147, 2, 11]);
 /** A tiny module using fixed-width SIMD (i8x16.splat, i8x16.popcnt). */
 const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
 
