@@ -1,3 +1,4 @@
+import { By } from "selenium-webdriver";
 import { execFile } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -13,6 +14,7 @@ import { pressKeyIn, saveDialogWindow } from "./support/saveDialog";
 import { screenshot, visibleWindows } from "./support/x11";
 import { storedHistoryEntries } from "./support/historyStorage";
 import { waitForPageReadiness } from "./support/pageReadiness";
+import { statusText } from "./support/editorPage";
 
 const run = promisify(execFile);
 
@@ -260,6 +262,15 @@ describe("saving and the screenshot history", () => {
     const [width, height] = stdout.split(" ").map(Number);
     expect(width).toBeGreaterThan(3); // the frame's padding surrounds the 3 × 2 capture
     expect(height).toBeGreaterThan(2);
+
+    // The automatic copy is drawn and encoded in a worker; the Copy action draws the same framed
+    // picture on the page: the clipboard must hold the same image either way.
+    await app.driver
+      .findElement(By.xpath("//div[contains(@class,'qf-action-bar')]/button[starts-with(normalize-space(), 'Copy')]"))
+      .click();
+    await waitFor(async () => ((await statusText(app.driver)) === "Copied to clipboard" ? true : undefined), "the Copy action's status");
+    const recopied = await readClipboard(session.desktop.display, "image/png");
+    expect(recopied.stdout.equals(copied)).toBe(true);
     await screenshot(session.desktop.display, join(testOutput, "output-after-capture.png"));
   });
 });

@@ -15,6 +15,15 @@ describe("waiting for the image to be shown", () => {
     expect(clock.elapsed()).toBe(64);
   });
 
+  it("waits for the painted step once the image is shown, and only then", async () => {
+    const clock = fakeClock();
+    const steps: string[] = [];
+    const painted = vi.fn(async (url: string) => void steps.push(`painted ${url} at ${clock.elapsed()}`));
+    await waitForImageShown("data:a", () => clock.elapsed() >= 32, { pollMs: 16, now: clock.now, sleep: clock.sleep, painted });
+    expect(steps).toEqual(["painted data:a at 32"]);
+    expect(clock.elapsed()).toBe(32);
+  });
+
   it("gives up waiting at the timeout, so the follow-up still runs", async () => {
     const clock = fakeClock();
     await waitForImageShown("data:a", () => false, { pollMs: 100, timeoutMs: 1000, now: clock.now, sleep: clock.sleep });

@@ -1,6 +1,7 @@
 import { createDocumentSnapshot } from "../editor/model/documentSnapshot";
 import type { ExportRequest, ImageLoadFollower, OutputPort } from "../editor/store/ports";
 import type { Result } from "../services/result";
+import { markLoadStep } from "../services/loadMarks";
 import { shouldCopyCaptureToClipboard } from "../settings/derivedRules";
 import type { HistoryFiles } from "./historyFiles";
 import type { HistoryStore } from "./historyStore";
@@ -49,6 +50,7 @@ export function createCaptureCopyFollower({ exportPng, output }: CaptureCopyDeps
       layers: [],
     });
     if (!composed.ok) return store.getState().setStatusMessage(composed.error);
+    markLoadStep("copy-composed");
     const copied = await output.copyImage(composed.data, store.getState().settings.ephemeralClipboard);
     if (!copied.ok) store.getState().setStatusMessage(copied.error);
   };

@@ -11,6 +11,7 @@ import { mainViewCrashFacts } from "./mainViewCrashFacts";
 import type { CaptureShortcutWiringDeps } from "../desktop/captureShortcutWiring";
 import { captureImageUrl } from "../capture/servedCapture";
 import type { Result } from "../services/result";
+import { markLoadStep } from "../services/loadMarks";
 
 export interface MainViewStartupDeps {
   store: EditorStoreApi;
@@ -29,7 +30,9 @@ export interface MainViewStartupDeps {
 
 /** Opens a finished capture in the editor, fetching it first when the core serves it by URL. */
 async function loadFinishedCapture(deps: MainViewStartupDeps, image: string): Promise<void> {
+  markLoadStep("capture-finished");
   const imageUrl = await (deps.captureImageUrl ?? captureImageUrl)(image);
+  markLoadStep("capture-fetched");
   if (!imageUrl.ok) {
     deps.store.getState().setStatusMessage(imageUrl.error);
     void deps.revealMainWindow();

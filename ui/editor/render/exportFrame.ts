@@ -1,6 +1,11 @@
-import type { BackgroundFill } from "../model/backgroundFill";
+import { parseBackgroundFill, type BackgroundFill } from "../model/backgroundFill";
 import type { FrameGeometry } from "../model/frameGeometry";
+import type { FrameStyle } from "../model/frameStyle";
+import { clampToRange, frameStyleService } from "../model/frameStyleService";
 import { clampCornerRadius } from "./pathData";
+
+/** A page canvas's or a worker's off-screen canvas's 2D context: the frame draws the same on both. */
+export type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
 /** Extra rounding of the output's own corners, so a radius of 0 still gives soft corners. */
 export const OUTPUT_CORNER_EXTRA = 2;
@@ -19,11 +24,11 @@ export function roundedRect2D(x: number, y: number, width: number, height: numbe
   return path;
 }
 
-export function clipToRoundedRect(context: CanvasRenderingContext2D, x: number, y: number, width: number, height: number, radius: number): void {
+export function clipToRoundedRect(context: Context2D, x: number, y: number, width: number, height: number, radius: number): void {
   context.clip(roundedRect2D(x, y, width, height, radius));
 }
 
-function gradientOf(context: CanvasRenderingContext2D, fill: Extract<BackgroundFill, { kind: "linear" }>): CanvasGradient | string {
+function gradientOf(context: Context2D, fill: Extract<BackgroundFill, { kind: "linear" }>): CanvasGradient | string {
   const gradient = context.createLinearGradient(fill.x0, fill.y0, fill.x1, fill.y1);
   try {
     for (const stop of fill.stops) gradient.addColorStop(stop.offset, stop.color);
@@ -49,7 +54,7 @@ function bandsAround(hole: PixelBox, width: number, height: number): PixelBox[] 
  * are left out: something opaque is drawn over them next, and filling a 4K surface with a
  * gradient costs a noticeable part of an export.
  */
-export function paintBackground(context: CanvasRenderingContext2D, fill: BackgroundFill, width: number, height: number, covered: PixelBox | null = null): void {
+export function paintBackground(context: Context2D, fill: BackgroundFill, width: number, height: number, covered: PixelBox | null = null): void {
   if (fill.kind === "none") return;
   // The canvas ignores a colour it cannot read and keeps its previous one; starting from
   // transparent, an unreadable custom colour paints nothing, as it does in the view.
@@ -79,7 +84,7 @@ export function solidCore(geometry: FrameGeometry): PixelBox | null {
   return core.right > core.left && core.bottom > core.top ? core : null;
 }
 
-function castShadow(context: CanvasRenderingContext2D, shape: Path2D, geometry: FrameGeometry, shadowPercent: number, clip: PixelBox | null): void {
+function castShadow(context: Context2D, shape: Path2D, geometry: FrameGeometry, shadowPercent: number, clip: PixelBox | null): void {
   context.save();
   if (clip !== null) {
     context.beginPath();
@@ -104,7 +109,7 @@ function castShadow(context: CanvasRenderingContext2D, shape: Path2D, geometry: 
  * bands around the box's solid core, and the core, where the black covers its own shadow, is
  * filled plainly.
  */
-export function paintShadow(context: CanvasRenderingContext2D, geometry: FrameGeometry, shadowPercent: number, core: PixelBox | null = solidCore(geometry)): void {
+export function paintShadow(context: Context2D, geometry: FrameGeometry, shadowPercent: number, core: PixelBox | null = solidCore(geometry)): void {
   const shape = roundedRect2D(geometry.contentX, geometry.contentY, geometry.contentWidth, geometry.contentHeight, geometry.borderRadiusPx);
   if (core === null) {
     castShadow(context, shape, geometry, shadowPercent, null);
@@ -113,4 +118,22 @@ export function paintShadow(context: CanvasRenderingContext2D, geometry: FrameGe
   for (const band of bandsAround(core, context.canvas.width, context.canvas.height)) castShadow(context, shape, geometry, shadowPercent, band);
   context.fillStyle = "#000000";
   context.fillRect(core.left, core.top, core.right - core.left, core.bottom - core.top);
+}
+
+/**
+ * The output's background, the frame's shadow and the screenshot in its rounded box; the
+ * context is left clipped to that box for what is drawn over the screenshot.
+ */
+export function drawFramedScreenshot(context: Context2D, style: FrameStyle, geometry: FrameGeometry, screenshot: CanvasImageSource): void {
+  const { width, height } = context.canvas;
+  const { contentX: x, contentY: y, contentWidth: w, contentHeight: h, borderRadiusPx: radius } = geometry;
+  const shadowPercent = clampToRange("shadowPercent", style.shadowPercent);
+  const shadowed = shadowPercent > 0 && clampToRange("paddingPx", style.paddingPx) > 0;
+  // The shadow's black fill covers the content box's solid core, so no background goes there.
+  const core = shadowed ? solidCore(geometry) : null;
+  clipToRoundedRect(context, 0, 0, width, height, radius + OUTPUT_CORNER_EXTRA);
+  paintBackground(context, parseBackgroundFill(frameStyleService.resolveBackgroundCss(style), width, height), width, height, core);
+  if (shadowed) paintShadow(context, geometry, shadowPercent, core);
+  clipToRoundedRect(context, x, y, w, h, radius);
+  context.drawImage(screenshot, x, y, w, h);
 }

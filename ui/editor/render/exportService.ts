@@ -1,11 +1,9 @@
 import { fail, ok, type Result } from "../../services/result";
 import type { AnnotationLayer } from "../model/annotationLayer";
-import { parseBackgroundFill } from "../model/backgroundFill";
 import { computeGeometry, type FrameGeometry } from "../model/frameGeometry";
 import type { FrameStyle } from "../model/frameStyle";
-import { clampToRange, frameStyleService } from "../model/frameStyleService";
 import { decodeBase64 } from "./base64";
-import { OUTPUT_CORNER_EXTRA, clipToRoundedRect, paintBackground, paintShadow, solidCore } from "./exportFrame";
+import { drawFramedScreenshot } from "./exportFrame";
 import { drawExportLayer } from "./exportLayers";
 import { drawWatermark } from "./exportWatermark";
 import { decodeImageElement } from "./imageDecoding";
@@ -39,17 +37,8 @@ function drawFramedPicture(
   watermark: HTMLImageElement | null,
 ): void {
   const { frameStyle: style } = request;
-  const { width, height } = context.canvas;
-  const { contentX: x, contentY: y, contentWidth: w, contentHeight: h, borderRadiusPx: radius } = geometry;
-  const shadowPercent = clampToRange("shadowPercent", style.shadowPercent);
-  const shadowed = shadowPercent > 0 && clampToRange("paddingPx", style.paddingPx) > 0;
-  // The shadow's black fill covers the content box's solid core, so no background goes there.
-  const core = shadowed ? solidCore(geometry) : null;
-  clipToRoundedRect(context, 0, 0, width, height, radius + OUTPUT_CORNER_EXTRA);
-  paintBackground(context, parseBackgroundFill(frameStyleService.resolveBackgroundCss(style), width, height), width, height, core);
-  if (shadowed) paintShadow(context, geometry, shadowPercent, core);
-  clipToRoundedRect(context, x, y, w, h, radius);
-  context.drawImage(screenshot, x, y, w, h);
+  const { contentX: x, contentY: y, contentWidth: w, contentHeight: h } = geometry;
+  drawFramedScreenshot(context, style, geometry, screenshot);
   const surface = {
     context,
     mapping: outputMapping(geometry, request.imageNaturalWidth, request.imageNaturalHeight),

@@ -6,6 +6,7 @@ import { runDetached } from "./detached";
 import type { ImageLoadedEvent, ImageSize } from "./ports";
 import type { StoreContext } from "./storeContext";
 import { undoService } from "./undoService";
+import { markLoadStep } from "../../services/loadMarks";
 
 const NO_LAYERS: readonly AnnotationLayer[] = [];
 
@@ -42,6 +43,7 @@ export function createDocumentActions(ctx: StoreContext): DocumentActions {
     // The snapshot keeps the tool settings of the moment the load was asked for.
     const requested = takeSnapshot(ctx.get());
     const decoded = await ctx.deps.decodeImage(dataUrl);
+    markLoadStep("image-decoded");
     if (request !== latestRequest) return;
     if (!decoded.ok) {
       ctx.set({ statusMessage: { key: "status.failed_to_load_image" } });

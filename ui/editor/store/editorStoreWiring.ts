@@ -8,7 +8,7 @@ import { autostartService } from "../../desktop/autostartService";
 import { imageImportService } from "../../desktop/imageImportService";
 import { systemClipboardCaptureService } from "../../desktop/systemClipboardCaptureService";
 import { ephemeralClipboardClearer } from "../../output/clipboardClearer";
-import { afterImageShown, canvasShowsImage } from "../../output/imageShown";
+import { afterImageShown, canvasImagePainted, canvasShowsImage } from "../../output/imageShown";
 import { createCaptureCopyFollower, createHistoryFollower } from "../../output/loadFollowers";
 import { createPageHistoryStore, createPageOutput, pageClipboard, pageHistoryFiles } from "../../output/pageOutput";
 import { pageOcrService, pageOcrWarmUp } from "../../recognition/ocr/pageOcr";
@@ -23,12 +23,30 @@ import { settingsService } from "../../settings/settingsService";
 import { syncTrayLabels } from "../../desktop/trayLabels";
 import { cropService } from "../render/cropService";
 import { exportService } from "../render/exportService";
+import { composeOffThread } from "../render/pageOffThreadCompose";
 import { decodeImageDataUrl } from "./browserImageDecoder";
 import { resolveBrowserStorage } from "./browserStorage";
 import { autoRedactionFollower } from "./redactionFollower";
 import { createEditorStore } from "./editorStore";
 import type { EditorStoreApi } from "./editorStoreTypes";
-import type { EditorStoreDeps } from "./ports";
+import type { EditorStoreDeps, ImageLoadFollower } from "./ports";
+import { markLoadStep } from "../../services/loadMarks";
+
+/** The follower, held until the editor canvas has painted the loaded image. */
+const afterCanvasPaint = (follower: ImageLoadFollower): ImageLoadFollower =>
+  afterImageShown(follower, canvasShowsImage, { painted: canvasImagePainted });
+
+/** The follower, marking on the page's timeline when it starts and when it is done. */
+function marked(step: string, follower: ImageLoadFollower): ImageLoadFollower {
+  return async (load, store) => {
+    markLoadStep(`${step}-started`);
+    try {
+      await follower(load, store);
+    } finally {
+      markLoadStep(`${step}-done`);
+    }
+  };
+}
 
 /** The scan's AI step over the page's AI client: requests leave through the core's HTTP client. */
 function pageAiRedactionStep(): AiRedactionStep {
@@ -87,11 +105,12 @@ export function createPageEditorDeps(): EditorStoreDeps {
     hooks: {
       afterImageLoad: [
         (_load, store) => store.getState().cancelQrScan(),
-        afterImageShown(createHistoryFollower(pageHistoryFiles, history), canvasShowsImage),
-        afterImageShown((_load, store) => store.getState().scanQrCodes(), canvasShowsImage),
-        afterImageShown(autoRedactionFollower, canvasShowsImage),
-        afterImageShown(createCaptureCopyFollower({ exportPng, output }), canvasShowsImage),
-        afterImageShown(() => pageOcrWarmUp.schedule(), canvasShowsImage),
+        afterCanvasPaint(marked("history", createHistoryFollower(pageHistoryFiles, history))),
+        afterCanvasPaint(marked("qr", (_load, store) => store.getState().scanQrCodes())),
+        afterCanvasPaint(autoRedactionFollower),
+        // The copy's drawing and encoding run in a worker: a large capture's would hold the page.
+        afterCanvasPaint(marked("copy", createCaptureCopyFollower({ exportPng: composeOffThread, output }))),
+        afterCanvasPaint(() => pageOcrWarmUp.schedule()),
       ],
     },
   };

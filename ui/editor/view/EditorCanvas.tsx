@@ -4,7 +4,7 @@ import type { LayerService } from "../model/layerService";
 import type { EditorStoreApi } from "../store/editorStoreTypes";
 import { CanvasFrame } from "./CanvasFrame";
 import type { GestureEnv } from "./canvasGestures";
-import { useContentSize, useNaturalImageSize } from "./canvasHooks";
+import { useContentSize } from "./canvasHooks";
 import { fileDropHandlers, useCanvasKeys, useWheelZoom } from "./canvasInput";
 import { createCanvasTextMeasure } from "./canvasTextMeasure";
 import { EmptyCanvasPanel } from "./EmptyCanvasPanel";
@@ -24,7 +24,10 @@ interface EditorCanvasProps {
 export function EditorCanvas({ store, layers }: EditorCanvasProps) {
   const scrollArea = useRef<HTMLDivElement>(null);
   const imageUrl = useStore(store, (state) => state.imageDataUrl);
-  const natural = useNaturalImageSize(imageUrl);
+  // The store decoded the image once as it was loaded and keeps its size beside it.
+  const width = useStore(store, (state) => state.imageNaturalWidth);
+  const height = useStore(store, (state) => state.imageNaturalHeight);
+  const natural = useMemo(() => (width > 0 && height > 0 ? { width, height } : null), [width, height]);
   const inner = innerSize(useContentSize(scrollArea));
   const env: GestureEnv = useMemo(() => ({ store, layers, measure: createCanvasTextMeasure() }), [store, layers]);
   const drop = useMemo(() => fileDropHandlers(store), [store]);
