@@ -8,6 +8,10 @@ import { waitForPageReadiness } from "./support/pageReadiness";
 import { PHOTO_HEIGHT, PHOTO_WIDTH, photo, photoPixel } from "./support/photoDesktop";
 import { scaled } from "./support/timeScale";
 import { screenArea, windowOrigin } from "./support/x11";
+import { clipboardPng } from "./support/clipboard";
+import { decodePng } from "./support/pngReader";
+import { computeGeometry } from "../ui/editor/model/frameGeometry";
+import { DEFAULT_FRAME_STYLE } from "../ui/editor/model/frameStyle";
 
 // An 8K desktop (7680 × 4320) painted with a photo-like picture (its PNG is about 70 MB) is
 // captured by the real app on a private X server through the whole capture path: the tray's
@@ -93,8 +97,7 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
       return state ?? undefined;
     },
     "the editor to show the capture",
-    // The editor is slow to show an image this large on a busy machine: the clipboard copy after
-    // the load flattens and encodes the 8K image on the page's thread.
+    // Reading and decoding an image this large takes a while on a busy machine.
     300_000,
   );
   console.log(`8K capture: editor showed it ${Date.now() - entered} ms after Enter`);
@@ -127,6 +130,25 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
     return screen !== undefined && screen.every((sample) => sample.inRange) ? screen : undefined;
   }, "the X screen to show the capture in the editor", 30_000).catch(async () => screenSamples(started));
   expect(shownOnScreen?.filter((sample) => !sample.inRange) ?? "no main window on screen").toEqual([]);
+
+  // The capture is copied as the app does by default: framed in the default style, drawn and
+  // encoded off the page's thread. Inside the rounded content box every sampled pixel is the
+  // picture's own.
+  const copied = decodePng(
+    await waitFor(async () => {
+      const png = await clipboardPng(desktop.display);
+      return png.length > 0 ? png : undefined;
+    }, "the framed capture on the clipboard", 300_000),
+  );
+  const frame = computeGeometry(DEFAULT_FRAME_STYLE, WIDTH, HEIGHT);
+  if (!frame.ok) throw new Error("the default frame has no geometry");
+  const { outerWidth, outerHeight, contentX, contentY, contentWidth, contentHeight, borderRadiusPx: radius } = frame.data;
+  expect([copied.width, copied.height]).toEqual([Math.round(outerWidth), Math.round(outerHeight)]);
+  expect([contentX, contentY, contentWidth, contentHeight].every(Number.isInteger)).toBe(true);
+  const nearEdge = (at: number, size: number) => at < radius || at >= size - radius;
+  const framed = points.filter(([x, y]) => !(nearEdge(x, WIDTH) && nearEdge(y, HEIGHT)));
+  expect(framed.length).toBeGreaterThan(35);
+  expect(framed.map(([x, y]) => copied.pixel(contentX + x, contentY + y))).toEqual(framed.map(([x, y]) => photoPixel(x, y)));
 }, scaled(900_000));
 
 interface ScreenSample {

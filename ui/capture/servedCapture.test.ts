@@ -2,7 +2,14 @@ import { captureImageUrl, isServedCaptureUrl } from "./servedCapture";
 import { toPngDataUrl } from "./pngPayload";
 
 const SERVED = "quillframe://app/captures/9b2c.png";
-const PNG_BYTES = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+/** A PNG's signature and IHDR chunk stating 7680 × 4320, then a few bytes of its data. */
+const PNG_BYTES = new Uint8Array([
+  ...PNG_SIGNATURE,
+  ...[0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52],
+  ...[0, 0, 0x1e, 0, 0, 0, 0x10, 0xe0, 8, 2, 0, 0, 0],
+  ...[1, 2, 3, 4, 0, 0, 0, 0],
+]);
 
 describe("served captures", () => {
   it.each([
@@ -20,7 +27,7 @@ describe("served captures", () => {
     expect(toPngDataUrl("iVBORw0KGgo")).toBe("data:image/png;base64,iVBORw0KGgo");
   });
 
-  it("fetches a served capture once and holds its bytes as a PNG blob, never as text", async () => {
+  it("fetches a served capture once and holds its bytes as a PNG blob, never as text, with its header's size", async () => {
     const fetched: string[] = [];
     const held: [Blob, string][] = [];
     const result = await captureImageUrl(
@@ -35,7 +42,7 @@ describe("served captures", () => {
       },
     );
     expect(fetched).toEqual([SERVED]);
-    expect(result).toEqual({ ok: true, data: "blob:quillframe://app/1" });
+    expect(result).toEqual({ ok: true, data: { url: "blob:quillframe://app/1", size: { width: 7680, height: 4320 } } });
     expect(held.map(([blob, servedUrl]) => [blob.type, servedUrl])).toEqual([["image/png", SERVED]]);
     const [[blob] = [new Blob()]] = held;
     expect(new Uint8Array(await blob.arrayBuffer())).toEqual(PNG_BYTES);
@@ -45,7 +52,12 @@ describe("served captures", () => {
     const result = await captureImageUrl("data:image/png;base64,AAAA", async () => {
       throw new Error("must not fetch");
     });
-    expect(result).toEqual({ ok: true, data: "data:image/png;base64,AAAA" });
+    expect(result).toEqual({ ok: true, data: { url: "data:image/png;base64,AAAA", size: null } });
+  });
+
+  it("holds a served capture whose header states no size without one: the editor then loads it to learn it", async () => {
+    const result = await captureImageUrl(SERVED, async () => new Blob([new Uint8Array(PNG_SIGNATURE)]), () => "blob:quillframe://app/2");
+    expect(result).toEqual({ ok: true, data: { url: "blob:quillframe://app/2", size: null } });
   });
 
   it.each([

@@ -1,4 +1,5 @@
 import { heldImages } from "../editor/render/heldImages";
+import { pngHeaderSize } from "../editor/render/pngChunks";
 import { fail, ok, type Result } from "../services/result";
 
 /**
@@ -25,23 +26,34 @@ export type BlobHolder = (blob: Blob, servedUrl: string) => string;
 
 const holdBlob: BlobHolder = (blob, servedUrl) => heldImages.hold(blob, servedUrl);
 
+/** The bytes a PNG's signature and header take: enough to read its size. */
+const PNG_HEADER_BYTES = 24;
+
+/** A finished capture as the editor loads it. */
+export interface CaptureImage {
+  readonly url: string;
+  /** The size its PNG header states, for a capture the core served; null for a data URL. */
+  readonly size: { readonly width: number; readonly height: number } | null;
+}
+
 /**
  * The URL the editor loads a finished capture from: a data URL as it is; a served capture
  * fetched once from the core and held as a blob, by its object URL (its bytes are never turned
- * into text on the page). Anything else, or a capture the core no longer serves, is "Failed to
- * load image".
+ * into text on the page), with the size its header states. Anything else, or a capture the core
+ * no longer serves, is "Failed to load image".
  */
 export async function captureImageUrl(
   image: string,
   fetcher: BlobFetcher = fetchBlob,
   hold: BlobHolder = holdBlob,
-): Promise<Result<string>> {
-  if (image.startsWith("data:")) return ok(image);
+): Promise<Result<CaptureImage>> {
+  if (image.startsWith("data:")) return ok({ url: image, size: null });
   if (!isServedCaptureUrl(image)) return fail("status.failed_to_load_image");
   try {
     const blob = await fetcher(image);
     if (blob.size === 0) return fail("status.failed_to_load_image");
-    return ok(hold(blob.type === "image/png" ? blob : new Blob([blob], { type: "image/png" }), image));
+    const size = pngHeaderSize(new Uint8Array(await blob.slice(0, PNG_HEADER_BYTES).arrayBuffer()));
+    return ok({ url: hold(blob.type === "image/png" ? blob : new Blob([blob], { type: "image/png" }), image), size });
   } catch {
     return fail("status.failed_to_load_image");
   }

@@ -8,6 +8,7 @@ import type { SystemClipboardCaptureService } from "../desktop/systemClipboardCa
 const { emit } = pageChannel;
 import { startMainView } from "./mainViewStartup";
 import { fail, ok, type Result } from "../services/result";
+import type { CaptureImage } from "../capture/servedCapture";
 
 /** A desktop without global shortcuts (as on Wayland) and a clipboard watcher that never runs. */
 const noShortcutShell: GlobalShortcutShell = {
@@ -31,7 +32,7 @@ async function settle(): Promise<void> {
 function startWith(
   showAppAfterCapture: boolean,
   onReady: () => void = () => undefined,
-  captureImageUrl?: (image: string) => Promise<Result<string>>,
+  captureImageUrl?: (image: string) => Promise<Result<CaptureImage>>,
 ) {
   const kit = createTestKit();
   kit.store.setState({ settings: { ...kit.store.getState().settings, showAppAfterCapture } });
@@ -60,19 +61,21 @@ describe("main view start-up", () => {
     stop();
   });
 
-  it("loads a capture the core serves by URL as the image URL the page holds it at", async () => {
+  it("loads a capture the core serves by URL as the image URL the page holds it at, with its header's size", async () => {
     const served = "quillframe://app/captures/0f1e.png";
     const asked: string[] = [];
+    // The test kit's decoder refuses this URL: the size can only come from the header.
+    const held = "blob:quillframe://app/1";
     const { kit, calls, stop } = startWith(true, undefined, async (image) => {
       asked.push(image);
-      return ok(fakeImage(7680, 4320));
+      return ok({ url: held, size: { width: 7680, height: 4320 } });
     });
     await settle();
     await emit("capture-finished", { dataUrl: served });
     await settle();
     expect(asked).toEqual([served]);
-    expect(kit.store.getState().imageDataUrl).toBe(fakeImage(7680, 4320));
-    expect(kit.store.getState().imageNaturalWidth).toBe(7680);
+    expect(kit.store.getState().imageDataUrl).toBe(held);
+    expect([kit.store.getState().imageNaturalWidth, kit.store.getState().imageNaturalHeight]).toEqual([7680, 4320]);
     expect(calls).toEqual(["tray", "reveal"]);
     stop();
   });

@@ -9,7 +9,7 @@ import { recordBreadcrumb } from "../services/breadcrumbs";
 import { setCrashContextProvider } from "../services/crashContext";
 import { mainViewCrashFacts } from "./mainViewCrashFacts";
 import type { CaptureShortcutWiringDeps } from "../desktop/captureShortcutWiring";
-import { captureImageUrl } from "../capture/servedCapture";
+import { captureImageUrl, type CaptureImage } from "../capture/servedCapture";
 import type { Result } from "../services/result";
 import { markLoadStep } from "../services/loadMarks";
 
@@ -25,7 +25,7 @@ export interface MainViewStartupDeps {
   /** Registers the capture shortcuts, the Print Screen takeover and the clipboard pickup; returns their clean-up. */
   startCaptureShortcuts?: (deps: CaptureShortcutWiringDeps) => () => void;
   /** Turns a finished capture (a data URL, or the URL of a capture the core serves) into the URL the editor loads. */
-  captureImageUrl?: (image: string) => Promise<Result<string>>;
+  captureImageUrl?: (image: string) => Promise<Result<CaptureImage>>;
 }
 
 /** Opens a finished capture in the editor, fetching it first when the core serves it by URL. */
@@ -38,7 +38,12 @@ async function loadFinishedCapture(deps: MainViewStartupDeps, image: string): Pr
     void deps.revealMainWindow();
     return;
   }
-  await deps.store.getState().loadImageDataUrl(imageUrl.data, { source: "capture", status: { key: "Screenshot captured" } });
+  const { url, size } = imageUrl.data;
+  await deps.store.getState().loadImageDataUrl(url, {
+    source: "capture",
+    status: { key: "Screenshot captured" },
+    ...(size === null ? {} : { knownSize: size }),
+  });
   if (deps.store.getState().settings.showAppAfterCapture) void deps.revealMainWindow();
 }
 

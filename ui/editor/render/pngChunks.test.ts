@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { decodeBase64, encodeBase64 } from "./base64";
-import { PNG_SIGNATURE, keepEssentialChunks, stripPngDataUrl } from "./pngChunks";
+import { PNG_SIGNATURE, keepEssentialChunks, pngHeaderSize, stripPngDataUrl } from "./pngChunks";
 
 function chunk(type: string, data: number[] = [], crc = [1, 2, 3, 4]): number[] {
   const length = data.length;
@@ -88,5 +88,24 @@ describe("base64", () => {
 
   it("refuses text that is not Base64", () => {
     expect(decodeBase64("ab$d")).toBeNull();
+  });
+});
+
+describe("pngHeaderSize", () => {
+  const ihdr = (width: number, height: number) => chunk("IHDR", [...be32(width), ...be32(height), 8, 6, 0, 0, 0]);
+  function be32(value: number): number[] {
+    return [value >>> 24, (value >>> 16) & 255, (value >>> 8) & 255, value & 255];
+  }
+
+  it.each<[string, Uint8Array, { width: number; height: number } | null]>([
+    ["an 8K header", png(ihdr(7680, 4320)), { width: 7680, height: 4320 }],
+    ["the largest size a header states", png(ihdr(0x7fffffff, 1)), { width: 0x7fffffff, height: 1 }],
+    ["a header cut short", png(ihdr(7680, 4320)).subarray(0, 20), null],
+    ["a zero width", png(ihdr(0, 4320)), null],
+    ["another chunk first", png(chunk("tEXt", Array(13).fill(1))), null],
+    ["an IHDR of the wrong length", png(chunk("IHDR", Array(12).fill(1))), null],
+    ["no signature", Uint8Array.from(ihdr(7680, 4320)), null],
+  ])("reads %s", (_name, bytes, size) => {
+    expect(pngHeaderSize(bytes)).toEqual(size);
   });
 });

@@ -56,3 +56,18 @@ export function stripPngDataUrl(dataUrl: string): string {
   if (bytes === null) return dataUrl;
   return PNG_DATA_URL_PREFIX + encodeBase64(keepEssentialChunks(bytes));
 }
+
+/**
+ * The width and height a PNG's header states, from its first bytes (signature and IHDR); null
+ * when they are not a PNG's or state no size.
+ */
+export function pngHeaderSize(bytes: Uint8Array): { width: number; height: number } | null {
+  const at = PNG_SIGNATURE.length;
+  // The chunk's length and type, then the width and height: its CRC need not be read.
+  if (!hasSignature(bytes) || bytes.length < at + 16) return null;
+  if (chunkType(bytes, at) !== "IHDR" || chunkLength(bytes, at) !== 13) return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset + at + 8, 8);
+  const width = view.getUint32(0);
+  const height = view.getUint32(4);
+  return width > 0 && height > 0 ? { width, height } : null;
+}

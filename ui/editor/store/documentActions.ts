@@ -1,3 +1,4 @@
+import { ok } from "../../services/result";
 import type { AnnotationLayer } from "../model/annotationLayer";
 import { takeSnapshot, type EditorSnapshot } from "./editorSnapshot";
 import { CLEARED_IMAGE_STATE, createStartSnapshot } from "./editorState";
@@ -42,7 +43,7 @@ export function createDocumentActions(ctx: StoreContext): DocumentActions {
     const request = ++latestRequest;
     // The snapshot keeps the tool settings of the moment the load was asked for.
     const requested = takeSnapshot(ctx.get());
-    const decoded = await ctx.deps.decodeImage(dataUrl);
+    const decoded = options.knownSize === undefined ? await ctx.deps.decodeImage(dataUrl) : ok(options.knownSize);
     markLoadStep("image-decoded");
     if (request !== latestRequest) return;
     if (!decoded.ok) {

@@ -105,6 +105,11 @@ export interface PresetActions {
 export interface LoadImageOptions {
   readonly source?: CaptureImageSource;
   readonly status?: MessageRecord | null;
+  /**
+   * The image's size when the caller knows it for certain (a capture the core encoded): the
+   * image is then not loaded first, and the editor's first paint is its only read of the bytes.
+   */
+  readonly knownSize?: { readonly width: number; readonly height: number };
 }
 
 /** A stored document put back in place, as the screenshot history opens an entry. */
