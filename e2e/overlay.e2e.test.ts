@@ -310,6 +310,27 @@ describe("capturing a region through the overlay", () => {
     await awaitMainEvent(app, main, overlay.handle, "capture-cancelled");
   });
 
+  it("has the X server show the frozen desktop, dimmed, at the very moment the overlay window is mapped, before anything is drawn in it", async () => {
+    const { app, main } = await launchMain("overlay-painted-at-map");
+    await paintScreen();
+    const points: [number, number][] = [[100, 100], [640, 300], [1200, 50], [50, 700], [333, 444], [900, 620]];
+    const keep = 1 - 0x73 / 255;
+
+    const watched = await watchFirstFrames(points, () => startCaptureFromTray(app));
+
+    // The helper reads the screen as soon as it hears of the map: the server has painted the
+    // window's background by then, and no client has drawn in it yet.
+    const atMap = watched.map(({ point: [x, y], seen }) => {
+      const dimmed = coordinatePixel(x, y).slice(0, 3).map((value) => value * keep);
+      return closeTo(seen[0] ?? "", dimmed) ? "dimmed desktop" : `${seen[0]} instead of about ${dimmed.map(Math.round).join(",")}`;
+    });
+    expect(atMap).toEqual(points.map(() => "dimmed desktop"));
+
+    const overlay = await enterOverlay(app, main);
+    await press(app.driver, Key.ESCAPE);
+    await awaitMainEvent(app, main, overlay.handle, "capture-cancelled");
+  });
+
   it("maps the overlay over the frozen desktop, dimmed, with the pages' web process stopped right after it asked for the capture", async () => {
     const { app, main } = await launchMain("overlay-native-first");
     await app.invoke("plugin:window|hide", { label: "main" });

@@ -65,11 +65,11 @@ Result<std::string> encode_payload(const Job& job) {
 
 /// Main thread: the slot shows the picture from now on, and on X11 the window opens over it.
 void show(const Job& job, std::shared_ptr<const BackdropImage> backdrop) {
-    const bool paintable = backdrop != nullptr;
-    job->ticket = begin_pending_fill(*job->slot, std::move(backdrop));
+    job->ticket = begin_pending_fill(*job->slot, backdrop);
     // On Wayland the window cannot be placed over the desktop by itself: the page sizes it from
     // the image, as it always did.
-    job->shown = paintable && !is_wayland_session() && job->control.open && job->control.open(job->desktop.bounds);
+    job->shown = backdrop != nullptr && !is_wayland_session() && job->control.open &&
+                 job->control.open(job->desktop.bounds, *backdrop);
 }
 
 /// Worker: grab, hand the picture to the main thread, then encode while the window is shown.

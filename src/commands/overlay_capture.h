@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/virtual_desktop.h"
+#include "imaging/backdrop_image.h"
 
 #include <functional>
 #include <memory>
@@ -14,9 +15,9 @@ class SharedState;
 
 /// What the capture flow needs of the overlay window; the shell provides it.
 struct OverlayWindowControl {
-    /// Opens the overlay window over `desktop` (physical pixels) at once, showing the pending
-    /// slot's picture natively; false when it cannot (the page then opens it the usual way).
-    std::function<bool(const VirtualDesktopBounds& desktop)> open;
+    /// Opens the overlay window over `desktop` (physical pixels) at once, showing `backdrop` (the
+    /// pending slot's picture) natively; false when it cannot (the page then opens it the usual way).
+    std::function<bool(const VirtualDesktopBounds& desktop, const BackdropImage& backdrop)> open;
     /// Closes the overlay window opened for a capture that then failed.
     std::function<void()> close;
 };

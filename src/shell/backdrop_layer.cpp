@@ -1,14 +1,39 @@
 #include "shell/backdrop_layer.h"
 
+#include "shell/backdrop_pixmap.h"
+
 #include <utility>
 
 namespace quillframe {
 
 namespace {
 
+/// The picture the X server holds as the window's background, when it is `backdrop` as it lies
+/// under `widget`: painting it is a copy on the server, with nothing uploaded.
+cairo_pattern_t* held_on_server(GtkWidget* widget, const BackdropImage& backdrop) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+    int x = -1;
+    int y = -1;
+    if (!gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &x, &y) || x != 0 || y != 0) return nullptr;
+    if (gtk_widget_get_allocated_width(widget) != static_cast<int>(backdrop.width) ||
+        gtk_widget_get_allocated_height(widget) != static_cast<int>(backdrop.height)) {
+        return nullptr;
+    }
+    return backdrop_background(gtk_widget_get_window(toplevel));
+}
+
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     const auto& source = *static_cast<BackdropSource*>(data);
     const std::shared_ptr<const BackdropImage> backdrop = source ? source() : nullptr;
+    cairo_pattern_t* held = backdrop != nullptr ? held_on_server(widget, *backdrop) : nullptr;
+    if (held != nullptr) {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(cr, held);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return TRUE;
+    }
     paint_backdrop(cr, backdrop.get(), gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
     return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "shell/capture_overlay_window.h"
 
+#include "shell/backdrop_pixmap.h"
 #include "shell/window_services.h"
 
 #include <gtk/gtk.h>
@@ -59,6 +60,21 @@ bool fits_on_screen(const OverlayRect& rect) {
     return check_window_size(rect.width, rect.height, gdk_window_get_width(root), gdk_window_get_height(root)).ok();
 }
 
+/// Whether `backdrop` fills the window of `rect` exactly, one picture pixel to one screen pixel.
+bool covers_pixel_for_pixel(const OverlayRect& rect, int scale, const BackdropImage& backdrop) {
+    return scale == 1 && static_cast<std::uint32_t>(rect.width) == backdrop.width &&
+           static_cast<std::uint32_t>(rect.height) == backdrop.height;
+}
+
+/// The X server paints the picture as soon as the window is mapped, before GTK draws the window's
+/// first frame (which waits for the page's view). Without it the window shows what the server had
+/// on screen until that frame.
+void show_on_map(GtkWindow* window, const BackdropImage& backdrop) {
+    gtk_widget_realize(GTK_WIDGET(window));
+    auto shown = show_backdrop_as_background(gtk_widget_get_window(GTK_WIDGET(window)), backdrop);
+    if (!shown.ok()) g_debug("overlay: the picture is not the window's background: %s", shown.error().c_str());
+}
+
 }  // namespace
 
 WindowOptions capture_overlay_options() {
@@ -83,8 +99,9 @@ OverlayRect logical_overlay_rect(const VirtualDesktopBounds& desktop, int scale)
                        std::max(1, logical(desktop.width, divisor)), std::max(1, logical(desktop.height, divisor))};
 }
 
-bool open_capture_overlay(WindowManager& windows, const VirtualDesktopBounds& desktop) {
-    const OverlayRect rect = logical_overlay_rect(desktop, display_scale());
+bool open_capture_overlay(WindowManager& windows, const VirtualDesktopBounds& desktop, const BackdropImage* backdrop) {
+    const int scale = display_scale();
+    const OverlayRect rect = logical_overlay_rect(desktop, scale);
     if (!fits_on_screen(rect)) return false;
     if (windows.find(kCaptureOverlayLabel) != nullptr) windows.destroy(kCaptureOverlayLabel);
     WindowOptions options = capture_overlay_options();
@@ -95,6 +112,7 @@ bool open_capture_overlay(WindowManager& windows, const VirtualDesktopBounds& de
     auto created = windows.create(options);
     if (!created.ok()) return false;
     GtkWindow* window = created.value()->window;
+    if (backdrop != nullptr && covers_pixel_for_pixel(rect, scale, *backdrop)) show_on_map(window, *backdrop);
     gtk_window_resize(window, rect.width, rect.height);
     gtk_window_move(window, rect.x, rect.y);
     gtk_window_set_keep_above(window, TRUE);

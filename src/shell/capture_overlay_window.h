@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/virtual_desktop.h"
+#include "imaging/backdrop_image.h"
 #include "shell/windows.h"
 
 namespace quillframe {
@@ -26,8 +27,11 @@ OverlayRect logical_overlay_rect(const VirtualDesktopBounds& desktop, int scale)
 /// would: a leftover overlay is destroyed; the standby window is taken (or a new one created),
 /// sized and placed, kept above, made full screen when the display has a single monitor, shown and
 /// focused, and focused again 50 ms later (a freshly mapped window often loses the first request).
-/// False, with no window left, when the desktop is larger than a window can be.
-bool open_capture_overlay(WindowManager& windows, const VirtualDesktopBounds& desktop);
+/// When `backdrop` fills the window pixel for pixel, the X server shows it from the map on (see
+/// `show_backdrop_as_background`). False, with no window left, when the desktop is larger than a
+/// window can be.
+bool open_capture_overlay(WindowManager& windows, const VirtualDesktopBounds& desktop,
+                          const BackdropImage* backdrop = nullptr);
 
 /// Closes the overlay window, if there is one.
 void close_capture_overlay(WindowManager& windows);

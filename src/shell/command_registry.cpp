@@ -75,7 +75,8 @@ void register_app_commands(CommandTable& table, const AppServices& services, con
         table, services.state, services.scheduler,
         OverlayWindowControl{
             .open = [&windows = services.windows](
-                        const VirtualDesktopBounds& desktop) { return open_capture_overlay(windows, desktop); },
+                        const VirtualDesktopBounds& desktop,
+                        const BackdropImage& backdrop) { return open_capture_overlay(windows, desktop, &backdrop); },
             .close = [&windows = services.windows] { close_capture_overlay(windows); },
         });
     register_window_services(table, services.windows);

@@ -3,9 +3,8 @@
 #include "shell/asset_server.h"
 #include "shell/web_engine.h"
 
-#include "env_guard.h"
+#include "gtk_display.h"
 #include "inline_commands.h"
-#include "x11_test_desktop.h"
 
 #include <gtk/gtk.h>
 
@@ -45,22 +44,8 @@ std::string listed(const std::set<std::string>& names) {
     return text;
 }
 
-/// The web engine needs GTK, and GTK a display: one private Xvfb serves it for the rest of the
-/// process, since GTK keeps its display once it has opened one.
-bool gtk_on_private_display() {
-    static const bool ready = [] {
-        static const auto server = test::XvfbDisplay::start("320x240x24");
-        if (!server) return false;
-        test::EnvGuard env({"WAYLAND_DISPLAY"});
-        env.set("DISPLAY", server->name());
-        env.set("GDK_BACKEND", "x11");
-        return gtk_init_check(nullptr, nullptr) == TRUE;
-    }();
-    return ready;
-}
-
 TEST(CommandRegistry, TheCoreRegistersExactlyTheCommandsOfTheUisTypedMap) {
-    ASSERT_TRUE(gtk_on_private_display()) << "Xvfb or GTK could not start";
+    ASSERT_TRUE(test::gtk_on_private_display()) << "Xvfb or GTK could not start";
     test::InlineScheduler scheduler;
     AssetServer assets(nullptr);
     WebEngine engine(assets, false);

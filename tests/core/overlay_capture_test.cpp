@@ -46,7 +46,7 @@ protected:
         register_overlay_capture_command(
             table_, state_, scheduler_,
             OverlayWindowControl{
-                .open = [this](const VirtualDesktopBounds& desktop) { return open(desktop); },
+                .open = [this](const VirtualDesktopBounds& desktop, const BackdropImage&) { return open(desktop); },
                 .close = [this] { ++closed_; },
             });
         slot_ = state_.get<PendingCapture>();

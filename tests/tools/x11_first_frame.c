@@ -1,10 +1,12 @@
 /* Helper for the overlay end-to-end tests: what the screen shows at a few points when a window
  * with a given title is mapped, and every colour those points take after that (the window's first
- * frame and the ones that follow), until 3 s after the first change.
+ * frame and the ones that follow), until 3 s after the first change (or after the map, when the
+ * screen already showed the window's picture then and nothing changes).
  * Usage: x11-first-frame TITLE TIMEOUT_MS X,Y [X,Y ...]
  * Prints "ready" once it watches the screen, then, once the window is mapped, one line per point:
  *   X Y R,G,B [R,G,B ...]   (at the map, then each new colour in the order seen)
- * Exits 0 when some point changed, 1 when none did before the timeout, 2 on bad arguments. */
+ * Exits 0 once the window was mapped and watched, 1 when none was mapped before the timeout, 2 on
+ * bad arguments. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -103,16 +105,17 @@ int main(int argc, char** argv) {
         points[i].count = 1;
     }
     /* Every point is watched until 3 s after the first change anywhere: a frame may reach the
-     * screen in pieces, and the frames after the first one count too. */
+     * screen in pieces, and the frames after the first one count too. A window whose picture the
+     * X server painted at the map may never change: it is watched for 3 s after the map. */
     int changed = 0;
-    double settle_deadline = deadline;
+    double settle_deadline = now_ms() + kSettleMs < deadline ? now_ms() + kSettleMs : deadline;
     while (now_ms() < settle_deadline) {
         for (int i = 0; i < count; i++) {
             Point* point = &points[i];
             const unsigned long now = pixel_at(display, point->x, point->y);
             if (now == point->seen[point->count - 1] || point->count == kMaxColours) continue;
             point->seen[point->count++] = now;
-            if (changed++ == 0 && now_ms() + kSettleMs < deadline) settle_deadline = now_ms() + kSettleMs;
+            if (changed++ == 0) settle_deadline = now_ms() + kSettleMs < deadline ? now_ms() + kSettleMs : deadline;
         }
     }
     for (int i = 0; i < count; i++) {
@@ -124,5 +127,5 @@ int main(int argc, char** argv) {
         printf("\n");
     }
     XCloseDisplay(display);
-    return changed > 0 ? 0 : 1;
+    return 0;
 }
