@@ -542,8 +542,13 @@ describe("when the web process behind the pages ends", () => {
     }, "the frozen desktop, dimmed, on screen").catch(() => dimmedPatternMismatches(decodePng(readFileSync(onScreen))));
     expect(mismatches).toEqual([]);
 
-    await run("xdotool", ["key", "Escape"], { env: { ...process.env, DISPLAY: desktop.display } });
-    await waitFor(async () => ((await visibleWindows(desktop.display, OVERLAY_TITLE)).length === 0 ? true : undefined), "the overlay to close");
+    // The X server shows the frozen desktop from the map on, which can be before the reloaded
+    // standby page has its keys: Escape is pressed again until the page has taken it.
+    await waitFor(async () => {
+      await run("xdotool", ["key", "Escape"], { env: { ...process.env, DISPLAY: desktop.display } });
+      const closed = await waitFor(async () => ((await visibleWindows(desktop.display, OVERLAY_TITLE)).length === 0 ? true : undefined), "the overlay to close", 3000).catch(() => false);
+      return closed ? true : undefined;
+    }, "the overlay to close on Escape");
     expect(app.exitStatus()).toBeUndefined();
   });
 });
