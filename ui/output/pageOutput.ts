@@ -34,12 +34,25 @@ async function objectUrlDataUrl(url: string): Promise<string> {
   });
 }
 
-export const pageHistoryFiles = createHistoryFiles({
+const historyFiles = createHistoryFiles({
   isAvailable: desktopOutputShell.isAvailable,
   invoke: pageChannel.invoke,
   servedUrlOf: (url) => heldImages.servedUrlOf(url),
   readAsDataUrl: objectUrlDataUrl,
 });
+
+/** The history files; a held capture being written stays held until the write has ended. */
+export const pageHistoryFiles: typeof historyFiles = {
+  ...historyFiles,
+  async saveOriginalScreenshot(imageUrl) {
+    const unpin = heldImages.pin(imageUrl);
+    try {
+      return await historyFiles.saveOriginalScreenshot(imageUrl);
+    } finally {
+      unpin();
+    }
+  },
+};
 
 export function createPageHistoryStore(storage: KeyValueStorage) {
   return createHistoryStore({

@@ -33,6 +33,7 @@ function startWith(
   showAppAfterCapture: boolean,
   onReady: () => void = () => undefined,
   captureImageUrl?: (image: string) => Promise<Result<CaptureImage>>,
+  loadEnded?: (imageUrl: string) => void,
 ) {
   const kit = createTestKit();
   kit.store.setState({ settings: { ...kit.store.getState().settings, showAppAfterCapture } });
@@ -43,6 +44,7 @@ function startWith(
     syncTrayLabels: async () => void calls.push("tray"),
     onReady,
     ...(captureImageUrl === undefined ? {} : { captureImageUrl }),
+    ...(loadEnded === undefined ? {} : { loadEnded }),
   });
   return { kit, calls, stop };
 }
@@ -61,21 +63,29 @@ describe("main view start-up", () => {
     stop();
   });
 
-  it("loads a capture the core serves by URL as the image URL the page holds it at, with its header's size", async () => {
+  it("loads a capture the core serves by URL as the image URL the page holds it at, with its header's size, then hands the URL over", async () => {
     const served = "quillframe://app/captures/0f1e.png";
     const asked: string[] = [];
+    const ended: [string, string | null][] = [];
     // The test kit's decoder refuses this URL: the size can only come from the header.
     const held = "blob:quillframe://app/1";
-    const { kit, calls, stop } = startWith(true, undefined, async (image) => {
-      asked.push(image);
-      return ok({ url: held, size: { width: 7680, height: 4320 } });
-    });
+    const { kit, calls, stop } = startWith(
+      true,
+      undefined,
+      async (image) => {
+        asked.push(image);
+        return ok({ url: held, size: { width: 7680, height: 4320 } });
+      },
+      (url) => ended.push([url, kit.store.getState().imageDataUrl]),
+    );
     await settle();
     await emit("capture-finished", { dataUrl: served });
     await settle();
     expect(asked).toEqual([served]);
     expect(kit.store.getState().imageDataUrl).toBe(held);
     expect([kit.store.getState().imageNaturalWidth, kit.store.getState().imageNaturalHeight]).toEqual([7680, 4320]);
+    // Handed over only once the image is in place, so the store already reaches it.
+    expect(ended).toEqual([[held, held]]);
     expect(calls).toEqual(["tray", "reveal"]);
     stop();
   });

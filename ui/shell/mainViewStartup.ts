@@ -10,6 +10,7 @@ import { setCrashContextProvider } from "../services/crashContext";
 import { mainViewCrashFacts } from "./mainViewCrashFacts";
 import type { CaptureShortcutWiringDeps } from "../desktop/captureShortcutWiring";
 import { captureImageUrl, type CaptureImage } from "../capture/servedCapture";
+import { heldImages } from "../editor/render/heldImages";
 import type { Result } from "../services/result";
 import { markLoadStep } from "../services/loadMarks";
 
@@ -26,6 +27,8 @@ export interface MainViewStartupDeps {
   startCaptureShortcuts?: (deps: CaptureShortcutWiringDeps) => () => void;
   /** Turns a finished capture (a data URL, or the URL of a capture the core serves) into the URL the editor loads. */
   captureImageUrl?: (image: string) => Promise<Result<CaptureImage>>;
+  /** Called once the load of that URL has ended, shown or not: a held blob nothing shows can then go. */
+  loadEnded?: (imageUrl: string) => void;
 }
 
 /** Opens a finished capture in the editor, fetching it first when the core serves it by URL. */
@@ -39,11 +42,15 @@ async function loadFinishedCapture(deps: MainViewStartupDeps, image: string): Pr
     return;
   }
   const { url, size } = imageUrl.data;
-  await deps.store.getState().loadImageDataUrl(url, {
-    source: "capture",
-    status: { key: "Screenshot captured" },
-    ...(size === null ? {} : { knownSize: size }),
-  });
+  try {
+    await deps.store.getState().loadImageDataUrl(url, {
+      source: "capture",
+      status: { key: "Screenshot captured" },
+      ...(size === null ? {} : { knownSize: size }),
+    });
+  } finally {
+    (deps.loadEnded ?? ((ended: string) => heldImages.handOver(ended)))(url);
+  }
   if (deps.store.getState().settings.showAppAfterCapture) void deps.revealMainWindow();
 }
 

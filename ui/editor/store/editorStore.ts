@@ -12,6 +12,7 @@ import { createHistoryActions } from "./historyActions";
 import { createHistoryEntryActions } from "./historyEntryActions";
 import { createHistoryLinks } from "./historyLinks";
 import { installHistorySync } from "./historySync";
+import { installImageRelease } from "./imageRelease";
 import { createLayerActions } from "./layerActions";
 import { createOcrActions } from "./ocrActions";
 import { createOcrJobSlot } from "./ocrJob";
@@ -37,6 +38,7 @@ import { createZoomActions } from "./zoomActions";
 export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
   const presets = createPresetService({ storage: deps.storage, ...(deps.now === undefined ? {} : { now: deps.now }) });
   const ocrJobs = createOcrJobSlot();
+  const links = createHistoryLinks();
   const store = createStore<EditorStore>()((set, get, api) => {
     const ctx: StoreContext = {
       get,
@@ -44,7 +46,7 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
       api,
       layers: deps.layerService ?? pageLayerService,
       presets,
-      links: createHistoryLinks(),
+      links,
       deps,
     };
     const fields = createStartFields({
@@ -80,6 +82,10 @@ export function createEditorStore(deps: EditorStoreDeps): EditorStoreApi {
     };
   });
   if (deps.history !== undefined) installHistorySync(store, deps.history);
+  // A link keyed by an image no undo step can show again would keep that data URL's text alive.
+  const release = deps.releaseUnreachableImages;
+  const keepLinks = (reachable: ReadonlySet<string>) => links.keepOnly(reachable);
+  installImageRelease(store, release === undefined ? [keepLinks] : [keepLinks, release]);
   void store.getState().recoverHistoryFromFiles();
   return store;
 }

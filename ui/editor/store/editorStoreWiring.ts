@@ -24,6 +24,7 @@ import { syncTrayLabels } from "../../desktop/trayLabels";
 import { cropService } from "../render/cropService";
 import { exportService } from "../render/exportService";
 import { composeOffThread } from "../render/pageOffThreadCompose";
+import { heldImages } from "../render/heldImages";
 import { decodeImageDataUrl } from "./browserImageDecoder";
 import { resolveBrowserStorage } from "./browserStorage";
 import { autoRedactionFollower } from "./redactionFollower";
@@ -71,6 +72,7 @@ export function createPageEditorDeps(): EditorStoreDeps {
     syncTrayLabels,
     cancelClipboardClear: () => ephemeralClipboardClearer.cancel(),
     decodeImage: decodeImageDataUrl,
+    releaseUnreachableImages: (reachable) => heldImages.keepOnly(reachable),
     prepareImportedImageFile: (file) => imageImportService.prepareImportedImageFile(file),
     capture: {
       getCaptureEnvironment: () => captureEnvironmentService.getCaptureEnvironment(),

@@ -7,6 +7,8 @@ export interface HistoryLinks {
   link(imageDataUrl: string, entryId: string): void;
   entryFor(imageDataUrl: string | null): string | null;
   clear(): void;
+  /** Forgets the links of every image outside `images` (images no undo step can show again). */
+  keepOnly(images: ReadonlySet<string>): void;
 }
 
 export function createHistoryLinks(): HistoryLinks {
@@ -22,6 +24,9 @@ export function createHistoryLinks(): HistoryLinks {
     },
     clear() {
       entries.clear();
+    },
+    keepOnly(images) {
+      for (const image of [...entries.keys()]) if (!images.has(image)) entries.delete(image);
     },
   };
 }

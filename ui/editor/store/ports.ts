@@ -152,6 +152,11 @@ export interface EditorStoreDeps {
   readonly upload?: UploadPort;
   readonly autostart?: AutostartPort;
   readonly hooks?: EditorFeatureHooks;
+  /**
+   * Told the images the document and its undo history can still show, at start and whenever they
+   * may have changed, so what the page keeps for any other image can be let go.
+   */
+  readonly releaseUnreachableImages?: (reachable: ReadonlySet<string>) => void;
   readonly ocr?: OcrPort;
   /** The AI step of the redaction scan; without it the scan finds what the patterns find. */
   readonly aiRedaction?: AiRedactionStep;
