@@ -1,16 +1,24 @@
-// Memory the running app keeps after captures: the real app on a 3840 × 2160 Xvfb with a
-// desktop-like picture, driven through the whole capture path 20 times (the tray's capture
-// request, the overlay showing the frozen desktop, "Full screen", the editor opening the image
-// and its history entry). RSS and PSS of the core process and of its web processes are read
-// from /proc once the first capture has settled and again after the twentieth; the figure is
-// the ratio after 20 / after 1 (goal for the core: within 10 %). The time from the capture
-// request to the overlay showing the capture is reported too, so releasing memory can be seen
-// not to slow the next capture.
+// Memory the running app keeps after captures and imports. Captures: the real app on a
+// 3840 × 2160 Xvfb with a desktop-like picture, driven through the whole capture path 20 times
+// (the tray's capture request, the overlay showing the frozen desktop, "Full screen", the editor
+// opening the image and its history entry). Imports: a fresh app on a 1920 × 1080 Xvfb opens a
+// 1920 × 1080 PNG dropped on the canvas 20 times. RSS and PSS of the core process, its web
+// processes and its network process (which holds the bytes of the page's blobs) are read from
+// /proc once the first cycle has settled and again after the last; the figure is the ratio
+// after N / after 1 (goal: within 10 %). A reading waits until the web process's memory has
+// stopped moving (its garbage collector and allocator give memory back within seconds of a
+// load), so the ratio compares what is kept, not what is still to be collected. The time from
+// the capture request to the overlay showing the capture is reported too, so releasing memory
+// can be seen not to slow the next capture.
 // Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/capture-memory.ts
-// BENCH_BASELINE_APP=path/to/another/quillframe runs that build the same way in the same run.
+// BENCH_BASELINE_APP=path/to/another/quillframe runs that build the same way in the same run;
+// BENCH_CAPTURES and BENCH_IMPORTS change the counts.
 import { By } from "selenium-webdriver";
 import { launchApp, waitFor, type AppUnderTest } from "../e2e/support/app";
 import { appBinary } from "../e2e/support/paths";
+import { startDesktop } from "../e2e/support/desktop";
+import { dropFiles, waitForCanvasArea, type DroppedFile } from "../e2e/support/editorPage";
+import { encodePng } from "../e2e/support/pngWriter";
 import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "../e2e/support/overlayPages";
 import { waitForPageReadiness } from "../e2e/support/pageReadiness";
 import { startSceneDesktop } from "./support/benchDesktop";
@@ -20,11 +28,19 @@ import { describeMs, describeRatio } from "./support/stats";
 const WIDTH = 3840;
 const HEIGHT = 2160;
 const CAPTURES = Number(process.env.BENCH_CAPTURES ?? 20);
-const CORE_GOAL = 1.1;
+const IMPORTS = Number(process.env.BENCH_IMPORTS ?? 20);
+const GOAL = 1.1;
+/** A reading is taken once the web process's RSS has stayed within this share for SETTLED_SAMPLES seconds. */
+const SETTLED_SHARE = 0.01;
+const SETTLED_SAMPLES = 10;
+const SETTLE_LIMIT_MS = 90_000;
 
 interface Reading {
   readonly core: MemoryFigures;
   readonly web: MemoryFigures;
+  readonly network: MemoryFigures;
+  /** Seconds the web process took to settle (the limit when it did not). */
+  readonly settledAfterS: number;
 }
 
 interface RunFigures {
@@ -34,9 +50,26 @@ interface RunFigures {
   readonly toEditorMs: number[];
 }
 
-async function readMemory(app: AppUnderTest): Promise<Reading> {
+function readNow(pid: number, settledAfterS: number): Reading {
+  const group = (name: string) => sumMemory(descendantsNamed(pid, name).map(processMemory));
+  return { core: processMemory(pid), web: group("WebKitWebProces"), network: group("WebKitNetworkPr"), settledAfterS };
+}
+
+/** The figures once the web process's RSS has stopped moving (or the limit has passed). */
+async function readSettledMemory(app: AppUnderTest): Promise<Reading> {
   const pid = await app.pid();
-  return { core: processMemory(pid), web: sumMemory(descendantsNamed(pid, "WebKitWebProces").map(processMemory)) };
+  const started = Date.now();
+  const samples: number[] = [];
+  for (;;) {
+    samples.push(readNow(pid, 0).web.rssKib);
+    const recent = samples.slice(-SETTLED_SAMPLES);
+    const spread = (Math.max(...recent) - Math.min(...recent)) / Math.max(...recent);
+    const waited = Date.now() - started;
+    if ((recent.length === SETTLED_SAMPLES && spread <= SETTLED_SHARE) || waited > SETTLE_LIMIT_MS) {
+      return readNow(pid, Math.round(waited / 1000));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
 }
 
 /** The history entries stored by the main page (one record each), the sign that a capture's load has finished. */
@@ -88,9 +121,9 @@ async function runApp(label: string, binary: string): Promise<RunFigures> {
         const [overlay, editor] = await captureOnce(app, main, await historyEntries(app));
         toOverlayMs.push(overlay);
         toEditorMs.push(editor);
-        if (capture === 0) afterOne = await readMemory(app);
+        if (capture === 0) afterOne = await readSettledMemory(app);
       }
-      const afterAll = await readMemory(app);
+      const afterAll = await readSettledMemory(app);
       if (afterOne === undefined) throw new Error("no capture ran");
       return { afterOne, afterAll, toOverlayMs, toEditorMs };
     } finally {
@@ -101,19 +134,65 @@ async function runApp(label: string, binary: string): Promise<RunFigures> {
   }
 }
 
-function report(label: string, figures: RunFigures): void {
+/** A 1920 × 1080 picture with the detail of a screenshot (text-like rows, panels, a gradient). */
+function importPicture(): DroppedFile {
+  const bytes = encodePng(1920, 1080, (x, y) => {
+    const panel = (Math.floor(x / 240) + Math.floor(y / 180)) % 3;
+    const text = y % 18 < 11 && (x * 7 + y * 3) % 11 < 5 && x % 240 > 16 ? 90 : 0;
+    return [40 + panel * 60 - text, 60 + ((x + y) % 256) / 4 - text, 90 + (y % 256) / 3 - text, 255];
+  });
+  return { name: "screen.png", type: "image/png", bytes };
+}
+
+async function runImports(label: string, binary: string): Promise<RunFigures> {
+  const desktop = await startDesktop({ screen: "1920x1080" });
+  const picture = importPicture();
+  try {
+    const app = await launchApp(desktop, { name: `import-memory-${label}`, env: { QF_APP_BINARY: binary } });
+    try {
+      await waitForPageReadiness(app.driver, "ready");
+      await waitForCanvasArea(app);
+      const toEditorMs: number[] = [];
+      let afterOne: Reading | undefined;
+      for (let cycle = 0; cycle < IMPORTS; cycle += 1) {
+        const before = await historyEntries(app);
+        const dropped = Date.now();
+        await dropFiles(app.driver, [picture]);
+        await waitFor(async () => ((await historyEntries(app)) > before ? true : undefined), "the import's history entry", 120_000);
+        toEditorMs.push(Date.now() - dropped);
+        if (cycle === 0) afterOne = await readSettledMemory(app);
+      }
+      const afterAll = await readSettledMemory(app);
+      if (afterOne === undefined) throw new Error("no import ran");
+      console.log(`  (import picture: ${(picture.bytes.length / 1024).toFixed(0)} KiB PNG)`);
+      return { afterOne, afterAll, toOverlayMs: [], toEditorMs };
+    } finally {
+      await app.stop();
+    }
+  } finally {
+    await desktop.stop();
+  }
+}
+
+function report(title: string, figures: RunFigures): void {
   const { afterOne, afterAll } = figures;
   const line = (name: string, one: MemoryFigures, all: MemoryFigures, goal?: number) =>
     `  ${name}: RSS ${mib(one.rssKib)} → ${mib(all.rssKib)} (ratio ${describeRatio(all.rssKib / one.rssKib, goal)}), ` +
     `PSS ${mib(one.pssKib)} → ${mib(all.pssKib)} (ratio ${describeRatio(all.pssKib / one.pssKib)})`;
-  console.log(`${label}, ${WIDTH} × ${HEIGHT}, after 1 capture → after ${CAPTURES}:`);
-  console.log(line("core process", afterOne.core, afterAll.core, CORE_GOAL));
-  console.log(line(`web processes (${afterAll.web.processes})`, afterOne.web, afterAll.web));
-  console.log(`  capture request to the overlay showing it: ${describeMs(figures.toOverlayMs)}`);
-  console.log(`  "Full screen" to the history entry:         ${describeMs(figures.toEditorMs)}`);
+  console.log(`${title}:`);
+  console.log(line("core process", afterOne.core, afterAll.core, GOAL));
+  console.log(line(`web processes (${afterAll.web.processes})`, afterOne.web, afterAll.web, GOAL));
+  console.log(line("network process", afterOne.network, afterAll.network));
+  console.log(`  settled ${afterOne.settledAfterS} s and ${afterAll.settledAfterS} s after the last load`);
+  if (figures.toOverlayMs.length > 0) console.log(`  capture request to the overlay showing it: ${describeMs(figures.toOverlayMs)}`);
+  console.log(`  to the history entry:                      ${describeMs(figures.toEditorMs)}`);
 }
 
 const baseline = process.env.BENCH_BASELINE_APP;
 const runs: [string, string][] = [["this build", appBinary]];
 if (baseline) runs.push(["baseline", baseline]);
-for (const [label, binary] of runs) report(label, await runApp(label.replace(/\W+/g, "-"), binary));
+for (const [label, binary] of runs) {
+  const name = label.replace(/\W+/g, "-");
+  if (CAPTURES > 0) report(`${label}, ${WIDTH} × ${HEIGHT}, after 1 capture → after ${CAPTURES}`, await runApp(name, binary));
+  if (IMPORTS > 0) report(`${label}, after 1 import → after ${IMPORTS}`, await runImports(name, binary));
+}
