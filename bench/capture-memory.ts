@@ -5,9 +5,10 @@
 // 1920 × 1080 PNG dropped on the canvas 20 times. RSS and PSS of the core process, its web
 // processes and its network process (which holds the bytes of the page's blobs) are read from
 // /proc once the first cycle has settled and again after the last; the figure is the ratio
-// after N / after 1 (goal: within 10 %). A reading waits until the web process's memory has
-// stopped moving (its garbage collector and allocator give memory back within seconds of a
-// load), so the ratio compares what is kept, not what is still to be collected. The time from
+// after N / after 1 (goal: within 10 %). A reading is the lowest over at least 45 s once the web
+// process's memory has stopped moving (its garbage collector and allocator give memory back in
+// steps within seconds of a load), so the ratio compares what is kept, not what is still to be
+// collected. The time from
 // the capture request to the overlay showing the capture is reported too, so releasing memory
 // can be seen not to slow the next capture.
 // Run: QUILLFRAME_BUILD_DIR=build/core npx vite-node bench/capture-memory.ts
@@ -30,16 +31,22 @@ const HEIGHT = 2160;
 const CAPTURES = Number(process.env.BENCH_CAPTURES ?? 20);
 const IMPORTS = Number(process.env.BENCH_IMPORTS ?? 20);
 const GOAL = 1.1;
-/** A reading is taken once the web process's RSS has stayed within this share for SETTLED_SAMPLES seconds. */
+/**
+ * The web process's garbage collector and allocator give memory back in steps, seconds apart, and
+ * may hold a level for several seconds before the next step: a reading samples for at least
+ * SETTLE_MIN_MS, until the last SETTLED_SAMPLES samples lie within SETTLED_SHARE of each other,
+ * and keeps the sample with the least web-process RSS.
+ */
+const SETTLE_MIN_MS = 45_000;
 const SETTLED_SHARE = 0.01;
-const SETTLED_SAMPLES = 10;
-const SETTLE_LIMIT_MS = 90_000;
+const SETTLED_SAMPLES = 15;
+const SETTLE_LIMIT_MS = 120_000;
 
 interface Reading {
   readonly core: MemoryFigures;
   readonly web: MemoryFigures;
   readonly network: MemoryFigures;
-  /** Seconds the web process took to settle (the limit when it did not). */
+  /** Seconds after the load at which this, the lowest reading, was taken. */
   readonly settledAfterS: number;
 }
 
@@ -55,19 +62,21 @@ function readNow(pid: number, settledAfterS: number): Reading {
   return { core: processMemory(pid), web: group("WebKitWebProces"), network: group("WebKitNetworkPr"), settledAfterS };
 }
 
-/** The figures once the web process's RSS has stopped moving (or the limit has passed). */
+/** The figures at the web process's lowest RSS once it has stopped moving (or the limit has passed). */
 async function readSettledMemory(app: AppUnderTest): Promise<Reading> {
   const pid = await app.pid();
   const started = Date.now();
   const samples: number[] = [];
+  let lowest: Reading | undefined;
   for (;;) {
-    samples.push(readNow(pid, 0).web.rssKib);
+    const waited = Date.now() - started;
+    const reading = readNow(pid, Math.round(waited / 1000));
+    if (lowest === undefined || reading.web.rssKib <= lowest.web.rssKib) lowest = reading;
+    samples.push(reading.web.rssKib);
     const recent = samples.slice(-SETTLED_SAMPLES);
     const spread = (Math.max(...recent) - Math.min(...recent)) / Math.max(...recent);
-    const waited = Date.now() - started;
-    if ((recent.length === SETTLED_SAMPLES && spread <= SETTLED_SHARE) || waited > SETTLE_LIMIT_MS) {
-      return readNow(pid, Math.round(waited / 1000));
-    }
+    const still = recent.length === SETTLED_SAMPLES && spread <= SETTLED_SHARE;
+    if ((still && waited >= SETTLE_MIN_MS) || waited > SETTLE_LIMIT_MS) return lowest;
     await new Promise((resolve) => setTimeout(resolve, 1000));
   }
 }
@@ -183,7 +192,7 @@ function report(title: string, figures: RunFigures): void {
   console.log(line("core process", afterOne.core, afterAll.core, GOAL));
   console.log(line(`web processes (${afterAll.web.processes})`, afterOne.web, afterAll.web, GOAL));
   console.log(line("network process", afterOne.network, afterAll.network));
-  console.log(`  settled ${afterOne.settledAfterS} s and ${afterAll.settledAfterS} s after the last load`);
+  console.log(`  read ${afterOne.settledAfterS} s and ${afterAll.settledAfterS} s after the last load`);
   if (figures.toOverlayMs.length > 0) console.log(`  capture request to the overlay showing it: ${describeMs(figures.toOverlayMs)}`);
   console.log(`  to the history entry:                      ${describeMs(figures.toEditorMs)}`);
 }
