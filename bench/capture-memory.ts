@@ -81,15 +81,24 @@ async function readSettledMemory(app: AppUnderTest): Promise<Reading> {
   }
 }
 
-/** The history entries stored by the main page (one record each), the sign that a capture's load has finished. */
-async function historyEntries(app: AppUnderTest): Promise<number> {
+/** The ids of the history entries stored by the main page (one record each). */
+async function historyEntries(app: AppUnderTest): Promise<string[]> {
   return (await app.driver.executeScript(
-    `return Object.keys(localStorage).filter((key) => key.startsWith("quillframe.history.entry.")).length;`,
-  )) as number;
+    `return Object.keys(localStorage).filter((key) => key.startsWith("quillframe.history.entry."));`,
+  )) as string[];
+}
+
+/**
+ * Waits for a history entry that was not there before, the sign that a load has finished (the
+ * count alone stops growing once the history holds its most entries).
+ */
+async function awaitNewEntry(app: AppUnderTest, before: readonly string[], what: string): Promise<void> {
+  const known = new Set(before);
+  await waitFor(async () => ((await historyEntries(app)).some((key) => !known.has(key)) ? true : undefined), what, 120_000);
 }
 
 /** One capture from the tray's request to its history entry; the times to the overlay and to the editor. */
-async function captureOnce(app: AppUnderTest, main: string, entriesBefore: number): Promise<[number, number]> {
+async function captureOnce(app: AppUnderTest, main: string, entriesBefore: readonly string[]): Promise<[number, number]> {
   const { driver } = app;
   const requested = Date.now();
   const emitted = await app.invoke("plugin:event|emit", { event: "tray-capture", payload: null });
@@ -108,7 +117,7 @@ async function captureOnce(app: AppUnderTest, main: string, entriesBefore: numbe
   await driver.findElement(By.css(".qf-overlay-bar .qf-button-primary")).click();
   await awaitPageGone(app, overlay, 120_000);
   await driver.switchTo().window(main);
-  await waitFor(async () => ((await historyEntries(app)) > entriesBefore ? true : undefined), "the capture's history entry", 120_000);
+  await awaitNewEntry(app, entriesBefore, "the capture's history entry");
   const opened = Date.now();
   await awaitStandbyOverlay(app, main, 120_000);
   return [shown - requested, opened - shown];
@@ -167,7 +176,7 @@ async function runImports(label: string, binary: string): Promise<RunFigures> {
         const before = await historyEntries(app);
         const dropped = Date.now();
         await dropFiles(app.driver, [picture]);
-        await waitFor(async () => ((await historyEntries(app)) > before ? true : undefined), "the import's history entry", 120_000);
+        await awaitNewEntry(app, before, "the import's history entry");
         toEditorMs.push(Date.now() - dropped);
         if (cycle === 0) afterOne = await readSettledMemory(app);
       }
