@@ -20,7 +20,7 @@ import { appBinary } from "../e2e/support/paths";
 import { startDesktop } from "../e2e/support/desktop";
 import { dropFiles, waitForCanvasArea, type DroppedFile } from "../e2e/support/editorPage";
 import { encodePng } from "../e2e/support/pngWriter";
-import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "../e2e/support/overlayPages";
+import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage, overlayFrozenDesktop } from "../e2e/support/overlayPages";
 import { waitForPageReadiness } from "../e2e/support/pageReadiness";
 import { startSceneDesktop } from "./support/benchDesktop";
 import { descendantsNamed, mib, processMemory, sumMemory, type MemoryFigures } from "./support/processMemory";
@@ -104,15 +104,7 @@ async function captureOnce(app: AppUnderTest, main: string, entriesBefore: reado
   const emitted = await app.invoke("plugin:event|emit", { event: "tray-capture", payload: null });
   if (!emitted.ok) throw new Error(`tray-capture: ${emitted.error}`);
   const overlay = await enterOverlayPage(app, main, 120_000);
-  await waitFor(
-    async () =>
-      (await driver.executeScript(
-        `const image = document.querySelector(".qf-overlay-image");
-         return image instanceof HTMLCanvasElement || (image !== null && image.complete && image.naturalWidth > 0);`,
-      )) === true || undefined,
-    "the frozen desktop in the overlay",
-    120_000,
-  );
+  await overlayFrozenDesktop(app, 120_000);
   const shown = Date.now();
   await driver.findElement(By.css(".qf-overlay-bar .qf-button-primary")).click();
   await awaitPageGone(app, overlay, 120_000);

@@ -13,7 +13,7 @@
 import { By } from "selenium-webdriver";
 import { launchApp, waitFor } from "../e2e/support/app";
 import { paintRoot, startCaptureDesktop } from "../e2e/support/capture-desktop";
-import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "../e2e/support/overlayPages";
+import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage, overlayFrozenDesktop } from "../e2e/support/overlayPages";
 import { waitForPageReadiness } from "../e2e/support/pageReadiness";
 import { PHOTO_HEIGHT, PHOTO_WIDTH, photo } from "../e2e/support/photoDesktop";
 import { describeMs } from "./support/stats";
@@ -80,15 +80,7 @@ async function captureOnce(app: Awaited<ReturnType<typeof launchApp>>, main: str
   await driver.executeScript(ARM_STOPWATCH);
   await app.invoke("plugin:event|emit", { event: "tray-capture", payload: null });
   const overlay = await enterOverlayPage(app, main, 120_000);
-  await waitFor(
-    async () =>
-      (await driver.executeScript(
-        `const image = document.querySelector(".qf-overlay-image");
-         return image instanceof HTMLCanvasElement || (image !== null && image.complete && image.naturalWidth > 0) ? true : null;`,
-      )) ?? undefined,
-    "the frozen desktop in the overlay",
-    120_000,
-  );
+  await overlayFrozenDesktop(app, 120_000);
   await driver.findElement(By.css(".qf-overlay-bar .qf-button-primary")).click();
   await awaitPageGone(app, overlay, 120_000);
   await driver.switchTo().window(main);

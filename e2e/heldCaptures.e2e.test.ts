@@ -3,7 +3,8 @@ import { onTestFailed } from "vitest";
 import { launchApp, waitFor, type AppUnderTest } from "./support/app";
 import { paintRoot, startCaptureDesktop } from "./support/capture-desktop";
 import type { Desktop } from "./support/desktop";
-import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
+import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage, overlayFrozenDesktop } from "./support/overlayPages";
+import { canvasImagePixels } from "./support/editorPage";
 import { waitForPageReadiness } from "./support/pageReadiness";
 import { photoPixel } from "./support/photoDesktop";
 import { rgbaImage } from "./support/rgbaImage";
@@ -58,15 +59,7 @@ async function captureOnce(started: AppUnderTest, main: string, previous: string
   const { driver } = started;
   expect(await started.invoke("plugin:event|emit", { event: "tray-capture", payload: null })).toEqual({ ok: true, value: null });
   const overlay = await enterOverlayPage(started, main, 120_000);
-  await waitFor(
-    async () =>
-      (await driver.executeScript(
-        `const image = document.querySelector(".qf-overlay-image");
-         return image instanceof HTMLCanvasElement || (image !== null && image.complete && image.naturalWidth > 0);`,
-      )) === true || undefined,
-    "the frozen desktop in the overlay",
-    120_000,
-  );
+  await overlayFrozenDesktop(started, 120_000);
   await driver.findElement(By.css(".qf-overlay-bar .qf-button-primary")).click();
   await awaitPageGone(started, overlay, 120_000);
   await driver.switchTo().window(main);
@@ -84,21 +77,6 @@ async function resolveInPage(started: AppUnderTest, urls: string[]): Promise<(nu
   )) as (number | "gone")[];
 }
 
-async function imagePixels(started: AppUnderTest): Promise<number[][]> {
-  return (await started.driver.executeScript(
-    `const image = document.querySelector("img.qf-canvas-image");
-     const canvas = document.createElement("canvas");
-     canvas.width = 1;
-     canvas.height = 1;
-     const context = canvas.getContext("2d", { willReadFrequently: true });
-     return arguments[0].map(([x, y]) => {
-       context.clearRect(0, 0, 1, 1);
-       context.drawImage(image, x, y, 1, 1, 0, 0, 1, 1);
-       return Array.from(context.getImageData(0, 0, 1, 1).data);
-     });`,
-    POINTS,
-  )) as number[][];
-}
 
 it("keeps a held capture while undo can show it and lets it go once nothing can", async () => {
   const started = await launchApp(desktop, { name: "held-captures" });
@@ -118,7 +96,7 @@ it("keeps a held capture while undo can show it and lets it go once nothing can"
 
   await driver.findElement(By.css('[aria-label="Undo (Ctrl+Z)"]')).click();
   expect((await shownImage(started, second.src)).src).toBe(first.src);
-  expect(await imagePixels(started)).toEqual(POINTS.map(([x, y]) => photoPixel(x, y)));
+  expect(await canvasImagePixels(started.driver, POINTS)).toEqual(POINTS.map(([x, y]) => photoPixel(x, y)));
   expect(await resolveInPage(started, [first.src, second.src])).toEqual([firstBytes, secondBytes]);
 
   await driver.findElement(By.css('[aria-label="Reset document"]')).click();

@@ -3,7 +3,8 @@ import { onTestFailed } from "vitest";
 import { launchApp, waitFor, type AppUnderTest } from "./support/app";
 import { paintRoot, startCaptureDesktop } from "./support/capture-desktop";
 import type { Desktop } from "./support/desktop";
-import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
+import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage, overlayFrozenDesktop } from "./support/overlayPages";
+import { canvasImagePixels } from "./support/editorPage";
 import { waitForPageReadiness } from "./support/pageReadiness";
 import { PHOTO_HEIGHT, PHOTO_WIDTH, photo, photoPixel } from "./support/photoDesktop";
 import { scaled } from "./support/timeScale";
@@ -66,17 +67,7 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
   expect(await started.invoke("plugin:event|emit", { event: "tray-capture", payload: null })).toEqual({ ok: true, value: null });
   // Grabbing, encoding and dimming 33 million pixels takes a few seconds on a busy machine.
   const overlay = await enterOverlayPage(started, main, 120_000);
-  const frozen = await waitFor(
-    async () =>
-      ((await driver.executeScript(
-        `const image = document.querySelector(".qf-overlay-image");
-         if (image instanceof HTMLCanvasElement) return { width: image.width, height: image.height, src: null };
-         return image && image.complete && image.naturalWidth > 0
-           ? { width: image.naturalWidth, height: image.naturalHeight, src: image.getAttribute("src") } : null;`,
-      )) as { width: number; height: number; src: string | null } | null) ?? undefined,
-    "the frozen 8K desktop in the overlay",
-    120_000,
-  );
+  const frozen = await overlayFrozenDesktop(started, 120_000);
   expect([frozen.width, frozen.height]).toEqual([WIDTH, HEIGHT]);
   if (frozen.src !== null) expect(frozen.src).toMatch(SERVED_CAPTURE);
 
@@ -109,19 +100,7 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
   expect(finished[0]?.dataUrl).toMatch(SERVED_CAPTURE);
 
   const points = samplePoints();
-  const read = (await driver.executeScript(
-    `const image = document.querySelector("img.qf-canvas-image");
-     const canvas = document.createElement("canvas");
-     canvas.width = 1;
-     canvas.height = 1;
-     const context = canvas.getContext("2d", { willReadFrequently: true });
-     return arguments[0].map(([x, y]) => {
-       context.clearRect(0, 0, 1, 1);
-       context.drawImage(image, x, y, 1, 1, 0, 0, 1, 1);
-       return Array.from(context.getImageData(0, 0, 1, 1).data);
-     });`,
-    points,
-  )) as number[][];
+  const read = await canvasImagePixels(driver, points);
   expect(read).toEqual(points.map(([x, y]) => photoPixel(x, y)));
 
   // What the screen shows: the image fitted into the main window, sampled on a grid over it.

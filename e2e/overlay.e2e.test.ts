@@ -9,7 +9,7 @@ import { testOutput } from "./support/paths";
 import { coordinatePixel, patternMismatches } from "./support/coordinatePattern";
 import { dataUrlBytes, decodePng, type DecodedPng } from "./support/pngReader";
 import { encodePng } from "./support/pngWriter";
-import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage } from "./support/overlayPages";
+import { awaitPageGone, awaitStandbyOverlay, enterOverlayPage, overlayFrozenDesktop } from "./support/overlayPages";
 import { screenshot, viewableTopLevels, visibleWindows } from "./support/x11";
 import { waitForPageReadiness } from "./support/pageReadiness";
 import { quietPeriod, scaled } from "./support/timeScale";
@@ -118,15 +118,8 @@ interface OpenOverlay {
 async function enterOverlay(app: AppUnderTest, main: string): Promise<OpenOverlay> {
   const handle = await enterOverlayPage(app, main);
   const url = await app.driver.getCurrentUrl();
-  const size = await waitFor(async () => {
-    const shown = (await app.driver.executeScript(
-      `const image = document.querySelector(".qf-overlay-image");
-       if (image instanceof HTMLCanvasElement) return { width: image.width, height: image.height };
-       return image && image.complete && image.naturalWidth > 0 ? { width: image.naturalWidth, height: image.naturalHeight } : null;`,
-    )) as { width: number; height: number } | null;
-    return shown ?? undefined;
-  }, "the frozen desktop in the overlay");
-  return { handle, url, ...size };
+  const { width, height } = await overlayFrozenDesktop(app);
+  return { handle, url, width, height };
 }
 
 async function drag(driver: WebDriver, from: [number, number], to: [number, number]): Promise<void> {

@@ -63,3 +63,20 @@ export async function waitForAnnotationOverlay(driver: WebDriver): Promise<void>
 export async function statusText(driver: WebDriver): Promise<string | null> {
   return (await driver.executeScript("return document.querySelector('[role=status]')?.textContent ?? null")) as string | null;
 }
+
+/** The RGBA of the editor's image at natural-size pixel `points`, read back from the page's own copy. */
+export async function canvasImagePixels(driver: WebDriver, points: readonly (readonly [number, number])[]): Promise<number[][]> {
+  return (await driver.executeScript(
+    `const image = document.querySelector("img.qf-canvas-image");
+     const canvas = document.createElement("canvas");
+     canvas.width = 1;
+     canvas.height = 1;
+     const context = canvas.getContext("2d", { willReadFrequently: true });
+     return arguments[0].map(([x, y]) => {
+       context.clearRect(0, 0, 1, 1);
+       context.drawImage(image, x, y, 1, 1, 0, 0, 1, 1);
+       return Array.from(context.getImageData(0, 0, 1, 1).data);
+     });`,
+    points,
+  )) as number[][];
+}

@@ -49,3 +49,25 @@ export async function awaitStandbyOverlay(app: AppUnderTest, main: string, limit
 export async function awaitPageGone(app: AppUnderTest, handle: string, limitMs?: number): Promise<void> {
   await waitFor(async () => ((await app.driver.getAllWindowHandles()).includes(handle) ? undefined : true), "the overlay to close", limitMs);
 }
+
+/** The frozen desktop the overlay page shows: its size in image pixels and, for an `<img>`, its source. */
+export interface OverlayFrozenDesktop {
+  readonly width: number;
+  readonly height: number;
+  readonly src: string | null;
+}
+
+/** Waits until the overlay page WebDriver is on shows the frozen desktop, drawn or loaded. */
+export async function overlayFrozenDesktop(app: AppUnderTest, limitMs?: number): Promise<OverlayFrozenDesktop> {
+  return waitFor(
+    async () =>
+      ((await app.driver.executeScript(
+        `const image = document.querySelector(".qf-overlay-image");
+         if (image instanceof HTMLCanvasElement) return { width: image.width, height: image.height, src: null };
+         return image && image.complete && image.naturalWidth > 0
+           ? { width: image.naturalWidth, height: image.naturalHeight, src: image.getAttribute("src") } : null;`,
+      )) as OverlayFrozenDesktop | null) ?? undefined,
+    "the frozen desktop in the overlay",
+    limitMs,
+  );
+}
