@@ -64,7 +64,7 @@ Result<std::string> encode_payload(const Job& job) {
 }
 
 /// Main thread: the slot shows the picture from now on, and on X11 the window opens over it.
-void show(const Job& job, std::shared_ptr<const BackdropImage> backdrop) {
+void show(const Job& job, const std::shared_ptr<const BackdropImage>& backdrop) {
     job->ticket = begin_pending_fill(*job->slot, backdrop);
     // On Wayland the window cannot be placed over the desktop by itself: the page sizes it from
     // the image, as it always did.
@@ -81,7 +81,7 @@ void capture(const Job& job) {
     }
     job->desktop = std::move(desktop).value();
     auto backdrop = backdrop_for(job->desktop.image);
-    job->scheduler.run_on_main([job, backdrop = std::move(backdrop)]() mutable { show(job, std::move(backdrop)); });
+    job->scheduler.run_on_main([job, backdrop = std::move(backdrop)] { show(job, backdrop); });
     auto payload = std::make_shared<Result<std::string>>(encode_payload(job));
     job->scheduler.run_on_main([job, payload] { finish(job, std::move(*payload)); });
 }
