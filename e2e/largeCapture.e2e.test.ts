@@ -113,12 +113,16 @@ it("captures an 8K photo-like desktop through the overlay into the editor with e
   // The capture is copied as the app does by default: framed in the default style, drawn and
   // encoded off the page's thread. Inside the rounded content box every sampled pixel is the
   // picture's own.
-  const copied = decodePng(
-    await waitFor(async () => {
-      const png = await clipboardPng(desktop.display);
-      return png.length > 0 ? png : undefined;
-    }, "the framed capture on the clipboard", 300_000),
-  );
+  // A read while the clipboard changes hands can bring back something other than a whole PNG:
+  // the copy counts as there once the clipboard's image decodes.
+  const copied = await waitFor(async () => {
+    const png = await clipboardPng(desktop.display);
+    try {
+      return png.length > 0 ? decodePng(png) : undefined;
+    } catch {
+      return undefined;
+    }
+  }, "the framed capture on the clipboard", 300_000);
   const frame = computeGeometry(DEFAULT_FRAME_STYLE, WIDTH, HEIGHT);
   if (!frame.ok) throw new Error("the default frame has no geometry");
   const { outerWidth, outerHeight, contentX, contentY, contentWidth, contentHeight, borderRadiusPx: radius } = frame.data;
